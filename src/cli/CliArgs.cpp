@@ -1,0 +1,122 @@
+#include "cli/CliArgs.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "imagelib/LibraryKind.h"
+#include "util/FileUtils.h"
+#include "util/TextUtils.h"
+
+namespace qv::cli {
+
+TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
+      const std::string name = w.substr(2);
+      if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+        m_options[name] = "";
+      } else {
+        if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
+        m_options[name] = words[++i];
+      }
+    } else {
+      m_positional.push_back(w);
+    }
+  }
+}
+
+const std::string& TArgs::At(size_t i) const {
+  if (i >= m_positional.size()) throw UsageError("missing argument");
+  return m_positional[i];
+}
+
+void TArgs::ExpectPositional(size_t min, size_t max) const {
+  if (m_positional.size() < min) throw UsageError("missing argument");
+  if (m_positional.size() > max) throw UsageError("too many arguments");
+}
+
+std::optional<std::string> TArgs::Option(const std::string& name) const {
+  const auto it = m_options.find(name);
+  if (it == m_options.end()) return std::nullopt;
+  return it->second;
+}
+
+int TArgs::IntOption(const std::string& name, int fallback) const {
+  const auto value = Option(name);
+  return value ? ParseInt(*value, ("--" + name).c_str()) : fallback;
+}
+
+void TArgs::Allow(const std::vector<std::string>& names) const {
+  for (const auto& [name, value] : m_options) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      throw UsageError("unknown option --" + name);
+    }
+  }
+}
+
+int ParseInt(const std::string& text, const char* what) {
+  const int32_t sentinelA = TextToInt(text, 0);
+  const int32_t sentinelB = TextToInt(text, 1);
+  if (sentinelA != sentinelB) throw UsageError(std::string(what) + " must be a whole number");
+  return sentinelA;
+}
+
+std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args) {
+  (void)args;  // the Pak password options are read by the Pak kind's opener
+  if (!FileExists(path)) {
+    std::cerr << "cannot open " << path << ": no such file\n";
+    return nullptr;
+  }
+  const TImageType type = DetectImageType(path);
+  std::unique_ptr<TGameImages> library = CreateLibraryObject(path, type);
+  if (!library) {
+    std::cerr << "cannot open " << path << ": " << ImageTypeName(type)
+              << " libraries are not supported by this build\n";
+    return nullptr;
+  }
+  try {
+    library->Initialize();
+  } catch (const EFileError& e) {
+    std::cerr << "cannot open " << path << ": " << e.what() << "\n";
+    return nullptr;
+  }
+  if (!library->Initialized()) {
+    std::cerr << "cannot open " << path << ": not a valid " << ImageTypeName(type)
+              << " library (unknown header)\n";
+    return nullptr;
+  }
+  return library;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += Format("\\u%04x", c);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace qv::cli

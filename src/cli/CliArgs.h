@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imagelib/GameImages.h"
+
+namespace qv::cli {
+
+// Exit codes: 0 done, 1 the work failed, 2 the call's words were off.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Thrown for bad arguments; main prints the reason and the usage.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Positional arguments and --name value options of one command.
+class TArgs {
+ public:
+  // flags: options that take no value.
+  TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags);
+
+  const std::vector<std::string>& Positional() const { return m_positional; }
+  const std::string& At(size_t i) const;  // throws UsageError when missing
+  void ExpectPositional(size_t min, size_t max) const;
+  bool Has(const std::string& name) const { return m_options.count(name) != 0; }
+  std::optional<std::string> Option(const std::string& name) const;
+  int IntOption(const std::string& name, int fallback) const;
+  // Every option given must be one of these.
+  void Allow(const std::vector<std::string>& names) const;
+
+ private:
+  std::vector<std::string> m_positional;
+  std::map<std::string, std::string> m_options;
+};
+
+int ParseInt(const std::string& text, const char* what);  // throws UsageError
+
+// One command of the tool.
+struct TCommand {
+  const char* Name;
+  const char* Usage;
+  const char* Summary;
+  std::vector<std::string> Flags;  // options without a value
+  int (*Run)(const TArgs& args);
+};
+
+const std::vector<TCommand>& Commands();
+
+// Opens a library of any kind for a command; on failure prints one clear
+// line to stderr and returns null.
+std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args);
+
+// Quotes a text as a JSON string.
+std::string JsonString(const std::string& text);
+
+}  // namespace qv::cli

@@ -1,0 +1,201 @@
+#include "imagelib/GameImages.h"
+
+#include "imagelib/Palette.h"
+#include "imagelib/Wil.h"
+
+namespace qv {
+
+const char* ImageTypeName(TImageType type) {
+  switch (type) {
+    case TImageType::t_Wil:
+      return "wil";
+    case TImageType::t_Wis:
+      return "wis";
+    case TImageType::t_Wzl:
+      return "wzl";
+    case TImageType::t_Kestrovel:
+      return "pak";
+  }
+  return "unknown";
+}
+
+TGameImages::TGameImages(const std::string& fileName, TImageType type)
+    : FFileName(fileName), FImageType(type) {}
+
+TGameImages::~TGameImages() {
+  // Finalize is virtual, but a kind's destructor has already run its own
+  // Finalize; here only the shared state remains to release.
+  TGameImages::Finalize();
+}
+
+std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t, bool, TDIB*) {
+  return nullptr;
+}
+
+TGraphic* TGameImages::GetBitmap(int) { return nullptr; }
+
+TPoint TGameImages::GetPoint(int) { return {}; }
+
+void TGameImages::SetPoint(int, TPoint) {}
+
+std::unique_ptr<TDIB> TGameImages::FillDIB() {
+  switch (FBitCount) {
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      return std::make_unique<TDIB>(1, 1, FBitCount);
+    default:
+      return nullptr;
+  }
+}
+
+void TGameImages::Initialize() {}
+
+void TGameImages::Finalize() {
+  m_Images.clear();
+  m_IndexList.clear();
+  Source.reset();
+}
+
+void TGameImages::BeginUpdate(int index) {
+  FDenyReadWrite = true;
+  m_nIndex = index;
+  m_nSize = 0;
+}
+
+void TGameImages::EndUpdate() {
+  FDenyReadWrite = false;
+  m_nIndex = -1;
+}
+
+void TGameImages::Convert(const TImageData*, TGameImages&, bool) {}
+
+bool TGameImages::CreateFile(int bitCount, const std::string&) {
+  switch (FImageType) {
+    case TImageType::t_Wil:
+      return TWil::CreateEmptyFiles(FFileName, bitCount);
+    default:
+      // Other kinds create their own files (see their CreateFile).
+      return false;
+  }
+}
+
+std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) { return nullptr; }
+
+bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
+  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  if (!entry) return false;
+  m_nSize += entry->DataSize + 4;
+  m_Images.push_back(std::move(entry));
+  return true;
+}
+
+bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
+  if (!ValidIndex(m_nIndex)) return false;
+  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  if (!entry) return false;
+  m_nSize += entry->DataSize + 4;
+  m_Images.insert(m_Images.begin() + m_nIndex, std::move(entry));
+  ++m_nIndex;
+  return true;
+}
+
+bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
+  if (!ValidIndex(m_nIndex)) return false;
+  m_Images[static_cast<size_t>(m_nIndex)].reset();
+  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  if (!entry) {
+    m_Images.erase(m_Images.begin() + m_nIndex);
+    return false;
+  }
+  m_Images[static_cast<size_t>(m_nIndex)] = std::move(entry);
+  ++m_nIndex;
+  return true;
+}
+
+bool TGameImages::Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
+  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex)) return false;
+  BeginUpdate(-1);
+  for (int i = stopIndex; i >= startIndex; --i) {
+    if (onProgress) onProgress(*this);
+    m_Images.erase(m_Images.begin() + i);
+  }
+  EndUpdate();
+  return true;
+}
+
+bool TGameImages::Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
+  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex)) return false;
+  BeginUpdate(-1);
+  for (int i = startIndex; i <= stopIndex; ++i) {
+    if (onProgress) onProgress(*this);
+    m_Images[static_cast<size_t>(i)]->MakeEmpty();
+  }
+  EndUpdate();
+  return true;
+}
+
+bool TGameImages::AutoChange(int) { return false; }
+
+void TGameImages::AutoChangeAll() {}
+
+void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height) {
+  TGraphic* graphic = GetBitmap(index);
+  if (graphic == nullptr) return;
+  FitIntoBox(graphic->Width(), graphic->Height(), width, height);
+  DrawStretched(*graphic, canvas, x, y, width, height);
+}
+
+std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  auto rowHasInk = [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      if (picture.Pixel(x, y) != 0) return true;
+    }
+    return false;
+  };
+  auto columnHasInk = [&](int x) {
+    for (int y = 0; y < h; ++y) {
+      if (picture.Pixel(x, y) != 0) return true;
+    }
+    return false;
+  };
+  TMargins m;
+  for (int y = 0; y < h; ++y) {
+    if (rowHasInk(y)) {
+      m.Top = y > 0 ? y - 1 : 0;
+      break;
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    if (columnHasInk(x)) {
+      m.Left = x > 0 ? x - 1 : 0;
+      break;
+    }
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    if (rowHasInk(y)) {
+      m.Bottom = y < h - 1 ? h - 1 - y : 0;
+      break;
+    }
+  }
+  for (int x = w - 1; x >= 0; --x) {
+    if (columnHasInk(x)) {
+      m.Right = x < w - 1 ? w - 1 - x : 0;
+      break;
+    }
+  }
+  if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0) return std::nullopt;
+  return m;
+}
+
+void TGameImages::ReplaceSlot(int index, std::unique_ptr<TImageData> entry) {
+  if (entry) {
+    m_Images[static_cast<size_t>(index)] = std::move(entry);
+  } else {
+    m_Images.erase(m_Images.begin() + index);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#include "imagelib/LibraryKind.h"
+
+#include <array>
+#include <string>
+
+#include "imagelib/Wil.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+bool HasPakSignature(const uint8_t* first13) {
+  const std::string bytes(reinterpret_cast<const char*>(first13), 13);
+  const std::string lengthPrefixed = bytes.substr(1, std::min<size_t>(first13[0], 12));
+  return SameTextPrefix(bytes, "ZQ7XV", 5) || SameTextPrefix(bytes, "Kestrovel", 9) ||
+         SameTextPrefix(lengthPrefixed, "KESTROVEL", 9) ||
+         SameTextPrefix(lengthPrefixed, "KESTROVEL2", 10);
+}
+
+TImageType DetectImageType(const std::string& fileName) {
+  const std::string ext = ExtractFileExt(fileName);
+  if (SameTextAscii(ext, ".Wis")) return TImageType::t_Wis;
+  if (SameTextAscii(ext, ".Wzl")) return TImageType::t_Wzl;
+  if (SameTextAscii(ext, ".Pak")) {
+    std::array<uint8_t, 13> first{};
+    try {
+      TFileStream stream(fileName, TFileStream::Mode::ReadOnly);
+      stream.ReadAtZeroFill(0, first.data(), first.size());
+    } catch (const EFileError&) {
+      // A file that cannot be read has no signature; it is then taken as a
+      // Wil library, whose own open reports the failure.
+      return TImageType::t_Wil;
+    }
+    return HasPakSignature(first.data()) ? TImageType::t_Kestrovel : TImageType::t_Wil;
+  }
+  return TImageType::t_Wil;
+}
+
+std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TImageType type) {
+  switch (type) {
+    case TImageType::t_Wil:
+      return std::make_unique<TWil>(fileName);
+    default:
+      // Kinds not built into this program yet.
+      return nullptr;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,354 @@
+#include "imagelib/Wil.h"
+
+#include <cstring>
+#include <limits>
+
+#include "imagelib/Palette.h"
+#include "util/ByteIO.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kPaletteBytes = 1024;
+constexpr int32_t kFirstEntryOffset = 1080;
+
+void PaletteToBytes(const TRGBQuads& palette, uint8_t* out) {
+  for (int i = 0; i < 256; ++i) {
+    out[4 * i] = palette[i].Blue;
+    out[4 * i + 1] = palette[i].Green;
+    out[4 * i + 2] = palette[i].Red;
+    out[4 * i + 3] = palette[i].Reserved;
+  }
+}
+
+TRGBQuads PaletteFromBytes(const uint8_t* in) {
+  TRGBQuads palette{};
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = {in[4 * i], in[4 * i + 1], in[4 * i + 2], in[4 * i + 3]};
+  }
+  return palette;
+}
+
+uint32_t ColorCountFor(int bitCount) {
+  switch (bitCount) {
+    case 8:
+      return 256;
+    case 16:
+      return 0x10000;
+    case 24:
+      return 0x1000000;
+    default:
+      return 0xFFFFFFFF;
+  }
+}
+
+struct TWilHead {
+  int16_t Width, Height, X, Y;
+};
+
+TWilHead ReadHead(const std::vector<uint8_t>& image) {
+  if (image.size() < 8) return {0, 0, 0, 0};
+  const uint8_t* p = image.data();
+  return {GetI16(p), GetI16(p + 2), GetI16(p + 4), GetI16(p + 6)};
+}
+
+// An entry of 4 pixels or fewer (or a nonsensical size) is shown as blank.
+bool IsBlankSize(int width, int height) {
+  return width <= 0 || height <= 0 || static_cast<int64_t>(width) * height <= 4;
+}
+
+}  // namespace
+
+std::array<uint8_t, 44> MakeTitleArea(const char* text) {
+  std::array<uint8_t, 44> area{};
+  const size_t n = std::min<size_t>(std::strlen(text), 43);
+  area[0] = static_cast<uint8_t>(n);
+  std::memcpy(area.data() + 1, text, n);
+  return area;
+}
+
+TWil::TWil(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wil) {}
+
+TWil::~TWil() { TWil::Finalize(); }
+
+int TWil::BitCountFromColorCount(uint32_t colorCount) {
+  if (colorCount < 0x10000) return 8;
+  if (colorCount == 0x10000) return 16;
+  if (colorCount == 0x1000000) return 24;
+  if (colorCount == 0xFFFFFFFF) return 32;
+  return 0;
+}
+
+std::string TWil::IndexFileName(const std::string& fileName) {
+  return ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".WIX";
+}
+
+void TWil::Initialize() {
+  if (!FileExists(FFileName)) return;
+  if (!m_FileStream) {
+    m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  }
+  const int64_t fileSize = m_FileStream->Size();
+  m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
+  FFileHeaderSize = 60;
+  FIndexHeaderSize = 52;
+  FImageHeaderSize = 16;
+  btVersion = 0;
+  const int32_t indexOffset = GetI32(FHeader.data() + 56);
+  if (indexOffset == 0 || indexOffset == -1) {
+    btVersion = 1;
+    FFileHeaderSize = 56;
+    FIndexHeaderSize = 48;
+    FImageHeaderSize = 8;
+  }
+  const int bits = BitCountFromColorCount(GetU32(FHeader.data() + 48));
+  if (bits == 0) return;
+  FBitCount = bits;
+  FImageCount = GetI32(FHeader.data() + 44);
+
+  std::array<uint8_t, kPaletteBytes> palette{};
+  m_FileStream->ReadAtZeroFill(FFileHeaderSize, palette.data(), palette.size());
+  RGBQuads = PaletteFromBytes(palette.data());
+
+  LoadIndex(fileSize);
+  SpaceDIB = FillDIB();
+  FInitialized = true;
+}
+
+void TWil::LoadIndex(int64_t fileSize) {
+  FireBeginRead();
+  ResetLoadBudget(fileSize);
+  m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
+  if (!m_IndexFileName.empty()) {
+    if (!m_IndexStream) {
+      m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+    }
+    const int64_t indexSize = m_IndexStream->Size();
+    std::vector<uint8_t> header(static_cast<size_t>(FIndexHeaderSize));
+    m_IndexStream->ReadAtZeroFill(0, header.data(), header.size());
+    int64_t count = GetI32(header.data() + 44);
+    // An index cannot list more offsets than it holds.
+    const int64_t held = std::max<int64_t>(0, (indexSize - FIndexHeaderSize) / 4);
+    count = std::clamp<int64_t>(count, 0, held);
+    std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
+    m_IndexStream->ReadAtZeroFill(FIndexHeaderSize, offsets.data(), offsets.size());
+    m_Images.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      FireRead();
+      auto entry = std::make_unique<TImageData>();
+      entry->HeaderSize = FImageHeaderSize;
+      entry->DataSize = FImageHeaderSize;
+      entry->OffSet = GetI32(offsets.data() + 4 * i);
+      std::vector<uint8_t> head(static_cast<size_t>(FImageHeaderSize));
+      m_FileStream->ReadAtZeroFill(entry->OffSet, head.data(), head.size());
+      const int width = GetI16(head.data());
+      const int height = GetI16(head.data() + 2);
+      if (IsBlankSize(width, height)) {
+        PutI16(head.data(), 1);
+        PutI16(head.data() + 2, 1);
+        PutI16(head.data() + 4, 0);
+        PutI16(head.data() + 6, 0);
+        entry->Image = std::move(head);
+      } else {
+        const int64_t size = FImageHeaderSize + DibRowBytes(width, FBitCount) * height;
+        if (size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
+          entry->DataSize = static_cast<int32_t>(size);
+          entry->Image.resize(static_cast<size_t>(size));
+          m_FileStream->ReadAtZeroFill(entry->OffSet, entry->Image.data(), entry->Image.size());
+        } else {
+          // Claims more bytes than the file could ever hold: keep it empty.
+          entry->MakeEmpty();
+        }
+      }
+      m_Images.push_back(std::move(entry));
+    }
+  }
+  FireEndRead();
+}
+
+void TWil::Finalize() {
+  FInitialized = false;
+  SpaceDIB.reset();
+  m_FileStream.reset();
+  m_IndexStream.reset();
+  TGameImages::Finalize();
+}
+
+std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) return nullptr;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const TWilHead head = ReadHead(entry.Image);
+  if (entry.Empty() || IsBlankSize(head.Width, head.Height)) {
+    auto blank = FillDIB();
+    if (!blank) return nullptr;
+    return std::make_unique<TGraphic>(std::move(*blank));
+  }
+  auto graphic = std::make_unique<TGraphic>();
+  if (!graphic->Dib.SetSize(head.Width, head.Height, FBitCount)) return nullptr;
+  const size_t available = entry.Image.size() - static_cast<size_t>(entry.HeaderSize);
+  std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize,
+              std::min(available, graphic->Dib.ImageSize()));
+  if (x) *x = head.X;
+  if (y) *y = head.Y;
+  return graphic;
+}
+
+TGraphic* TWil::GetBitmap(int index) {
+  auto graphic = Decode(index, nullptr, nullptr);
+  if (!graphic) return nullptr;
+  Source = std::move(graphic);
+  return Source.get();
+}
+
+std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
+  return Decode(index, &x, &y);
+}
+
+TPoint TWil::GetPoint(int index) {
+  if (!FInitialized || !ValidIndex(index)) return {};
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty()) return {};
+  const TWilHead head = ReadHead(entry.Image);
+  return {head.X, head.Y};
+}
+
+void TWil::SetPoint(int index, TPoint point) {
+  if (!FInitialized || !ValidIndex(index) || !m_FileStream) return;
+  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty() || entry.OffSet < kFirstEntryOffset ||
+      entry.Image.size() < static_cast<size_t>(entry.HeaderSize) || entry.HeaderSize < 8) {
+    return;
+  }
+  std::vector<uint8_t> head(entry.Image.begin(), entry.Image.begin() + entry.HeaderSize);
+  PutI16(head.data() + 4, point.X);
+  PutI16(head.data() + 6, point.Y);
+  // Written first, so a failed write leaves the entry in memory as on disk.
+  m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+  std::memcpy(entry.Image.data(), head.data(), head.size());
+}
+
+std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool,
+                                                 TDIB*) {
+  auto entry = std::make_unique<TImageData>();
+  if (bitmap.BitCount() != FBitCount) {
+    if (bitmap.Empty()) {
+      TDIB blank(std::max(bitmap.Width(), 1), std::max(bitmap.Height(), 1), FBitCount);
+      bitmap = std::move(blank);
+    } else {
+      bitmap.ChangeBitCount(FBitCount);
+    }
+  }
+  if (bitmap.Empty()) bitmap.SetSize(1, 1, FBitCount);
+  entry->HeaderSize = FImageHeaderSize;
+  const int64_t size = FImageHeaderSize + static_cast<int64_t>(bitmap.ImageSize());
+  if (size > std::numeric_limits<int32_t>::max()) return nullptr;
+  entry->DataSize = static_cast<int32_t>(size);
+  entry->Image.assign(static_cast<size_t>(size), 0);
+  PutI16(entry->Image.data(), bitmap.Width());
+  PutI16(entry->Image.data() + 2, bitmap.Height());
+  PutI16(entry->Image.data() + 4, x);
+  PutI16(entry->Image.data() + 6, y);
+  std::memcpy(entry->Image.data() + FImageHeaderSize, bitmap.PBits(), bitmap.ImageSize());
+  return entry;
+}
+
+void TWil::EndUpdate() {
+  const int32_t count = static_cast<int32_t>(m_Images.size());
+  std::array<uint8_t, 60> header = FHeader;
+  PutI32(header.data() + 44, count);
+
+  std::vector<uint8_t> indexBytes(static_cast<size_t>(FIndexHeaderSize) + 4 * m_Images.size(), 0);
+  const auto title = MakeTitleArea(kWilCompanyTitle);
+  std::memcpy(indexBytes.data(), title.data(), title.size());
+  PutI32(indexBytes.data() + 44, count);
+
+  // The blank entry written for an empty one: a 1 × 1 header and the blank
+  // image's pixel row (4 zero bytes at every bit count).
+  std::vector<uint8_t> blank(static_cast<size_t>(FImageHeaderSize) + 4, 0);
+  PutI16(blank.data(), 1);
+  PutI16(blank.data() + 2, 1);
+
+  const std::string indexName =
+      m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName;
+  TSaveFile data(FFileName);
+  data.Write(header.data(), static_cast<size_t>(FFileHeaderSize));
+  std::array<uint8_t, kPaletteBytes> palette{};
+  PaletteToBytes(RGBQuads, palette.data());
+  data.Write(palette.data(), palette.size());
+  std::vector<int32_t> offsets(m_Images.size());
+  for (size_t i = 0; i < m_Images.size(); ++i) {
+    const TImageData& entry = *m_Images[i];
+    if (data.Position() > std::numeric_limits<int32_t>::max()) {
+      throw EFileError("Cannot save \"" + FFileName + "\": a library must stay below 2 GiB");
+    }
+    offsets[i] = static_cast<int32_t>(data.Position());
+    PutI32(indexBytes.data() + FIndexHeaderSize + 4 * i, offsets[i]);
+    if (!entry.Empty() && entry.DataSize > 0) {
+      data.Write(entry.Image.data(), entry.Image.size());
+    } else {
+      data.Write(blank);
+    }
+  }
+  data.Finish();
+  TSaveFile index(indexName);
+  index.Write(indexBytes);
+  index.Finish();
+
+  // Both files are complete on disk; put the data file in place first, then
+  // the index that points into it.
+  m_FileStream.reset();
+  m_IndexStream.reset();
+  data.Commit();
+  for (size_t i = 0; i < m_Images.size(); ++i) m_Images[i]->OffSet = offsets[i];
+  FHeader = header;
+  FImageCount = count;
+  index.Commit();
+  m_IndexFileName = indexName;
+  m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+  TGameImages::EndUpdate();
+}
+
+bool TWil::AutoChange(int index) {
+  if (!FInitialized || !ValidIndex(index)) return false;
+  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty()) return false;
+  const TWilHead head = ReadHead(entry.Image);
+  if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16) return false;
+  TDIB picture;
+  if (!picture.SetSize(head.Width, head.Height, FBitCount)) return false;
+  std::memcpy(picture.PBits(), entry.Image.data() + entry.HeaderSize,
+              std::min(picture.ImageSize(), entry.Image.size() - entry.HeaderSize));
+  const auto margins = FindMargins(picture);
+  if (!margins) return false;
+  const int32_t x = static_cast<int16_t>(head.X + margins->Left);
+  const int32_t y = static_cast<int16_t>(head.Y + margins->Top);
+  TDIB cropped = picture.CopyWindow(margins->Left, margins->Top,
+                                    head.Width - margins->Left - margins->Right,
+                                    head.Height - margins->Top - margins->Bottom);
+  m_Images[static_cast<size_t>(index)].reset();
+  ReplaceSlot(index, BuildImageData(cropped, x, y, false, nullptr));
+  return true;
+}
+
+bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {
+  std::vector<uint8_t> data(kFirstEntryOffset, 0);
+  const auto title = MakeTitleArea(kWilCompanyTitle);
+  std::memcpy(data.data(), title.data(), title.size());
+  PutI32(data.data() + 44, 0);
+  PutU32(data.data() + 48, ColorCountFor(bitCount));
+  PutI32(data.data() + 52, kFirstEntryOffset);
+  PaletteToBytes(DefaultPalette(), data.data() + 56);
+  SaveFileBytes(fileName, data.data(), data.size());
+
+  std::vector<uint8_t> index(56, 0);
+  std::memcpy(index.data(), title.data(), title.size());
+  std::string indexName = FindFileIgnoreCase(IndexFileName(fileName));
+  if (indexName.empty()) indexName = IndexFileName(fileName);
+  SaveFileBytes(indexName, index.data(), index.size());
+  return true;
+}
+
+}  // namespace qv

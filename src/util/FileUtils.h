@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// A file could not be opened, read, written or replaced. The text names the
+// file and the system's reason.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool FileExists(const std::string& path);       // a regular file (or link to one)
+bool DirectoryExists(const std::string& path);
+int64_t FileSizeOf(const std::string& path);     // -1 when it cannot be read
+bool ForceDirectories(const std::string& path);
+
+// Looks in the folder of `path` for a file whose name equals the name of
+// `path` ignoring ASCII letter case. Returns the exact name found (full path),
+// `path` itself when it exists as given, or "" when there is none.
+std::string FindFileIgnoreCase(const std::string& path);
+
+// Reads a whole (small) file. Throws EFileError when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// An open file descriptor, read-write where the system allows it. Reads at
+// an offset never move a shared position, so several threads may read at once.
+class TFileStream {
+ public:
+  enum class Mode { ReadWrite, ReadOnly, Create };
+
+  TFileStream() = default;
+  // Throws EFileError when the file cannot be opened. ReadWrite falls back to
+  // read-only when the file may not be written (the library still opens; a
+  // save then fails with a clear error).
+  TFileStream(const std::string& path, Mode mode);
+  ~TFileStream();
+  TFileStream(TFileStream&& other) noexcept;
+  TFileStream& operator=(TFileStream&& other) noexcept;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+  bool Writable() const { return m_writable; }
+  const std::string& Path() const { return m_path; }
+  int64_t Size() const;
+
+  // Reads up to count bytes at offset; returns how many were read (fewer at
+  // the end of the file). Throws on an I/O error.
+  size_t ReadAt(int64_t offset, void* buffer, size_t count) const;
+  // Reads count bytes at offset; bytes past the end of the file read as 0.
+  void ReadAtZeroFill(int64_t offset, void* buffer, size_t count) const;
+  // Writes all count bytes at offset or throws.
+  void WriteAt(int64_t offset, const void* buffer, size_t count);
+  void Truncate(int64_t size);
+  void Sync();
+  void Close();
+
+ private:
+  int m_fd = -1;
+  bool m_writable = false;
+  std::string m_path;
+};
+
+// Writes a file completely beside its final name and puts it in place only
+// when every byte is on disk, so a failed or interrupted save leaves the old
+// file as it was. Destroying an uncommitted TSaveFile removes the temporary.
+class TSaveFile {
+ public:
+  explicit TSaveFile(const std::string& path);  // throws EFileError
+  ~TSaveFile();
+  TSaveFile(const TSaveFile&) = delete;
+  TSaveFile& operator=(const TSaveFile&) = delete;
+
+  void Write(const void* data, size_t count);  // appends, buffered
+  void Write(const std::vector<uint8_t>& data) { Write(data.data(), data.size()); }
+  int64_t Position() const { return m_position; }
+  // Flushes, syncs and closes the temporary; after this Commit() renames it.
+  void Finish();
+  // Renames the finished temporary over the final name and syncs the folder.
+  void Commit();
+  const std::string& TempPath() const { return m_tempPath; }
+
+ private:
+  void FlushBuffer();
+  std::string m_path;
+  std::string m_tempPath;
+  TFileStream m_stream;
+  std::vector<uint8_t> m_buffer;
+  int64_t m_position = 0;
+  int64_t m_written = 0;
+  bool m_finished = false;
+  bool m_committed = false;
+};
+
+// Replaces a file's whole contents through a TSaveFile.
+void SaveFileBytes(const std::string& path, const void* data, size_t count);
+
+}  // namespace qv
