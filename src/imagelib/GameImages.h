@@ -80,6 +80,11 @@ class TGameImages {
   virtual bool AutoChange(int index);                                           // slot 17
   virtual void AutoChangeAll();                                                 // slot 18
 
+  // Whether a picture imported into this library is first brought to the
+  // library's bit count: kinds that store one bit count per library do,
+  // kinds whose entries carry their own pixel format do not.
+  virtual bool NormalisesImports() const { return true; }
+
   // Draws entry index fitted into the box (never enlarged), black
   // transparent; width and height receive the size drawn.
   void StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height);
