@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imagelib/GameImages.h"
+#include "ops/Progress.h"
+#include "ops/WorkerRanges.h"
+
+namespace qv {
+
+// The formats of the export dialog's list, by item position: "PNG", "BMP",
+// "TGA", "自动" (each sprite in the format it is stored in: PNG sprites as
+// PNG, DIB sprites as BMP).
+enum class TExportFormat : uint8_t { Png = 0, Bmp = 1, Tga = 2, Auto = 3 };
+
+inline constexpr char kExportSucceeded[] = "图片导出成功 ！！！";
+inline constexpr char kExportFailed[] = "图片导出失败 ！！！";
+
+struct TExportParams {
+  std::string Folder;  // the export folder; it must exist ("Placements" is made inside)
+  int Start = 0;       // first and last index, inclusive
+  int Stop = -1;
+  TExportFormat Format = TExportFormat::Png;
+  int Threads = 0;     // 0: the automatic cut and splitting; N > 0: exactly N workers, no splitting
+  int Processors = 0;  // 0: the system's count; tests pass a fixed one
+};
+
+// What an export did. An image counts as written when both its image file
+// and its placement file were written; an entry the library cannot read
+// (Get gives nothing) is skipped and counted apart.
+struct TExportResult {
+  bool RangeValid = true;  // false: the range was refused, nothing ran; no message is due
+  int Total = 0;           // indices in the range
+  int Handled = 0;         // indices the workers went through
+  int Written = 0;
+  int Failed = 0;                        // image or placement file not written
+  int Unreadable = 0;                    // entries the library could not decode
+  std::vector<std::string> FailedFiles;  // the first few files not written
+  std::string FirstError;                // why the first failure happened
+  bool Cancelled = false;
+
+  bool Ok() const {
+    return RangeValid && Failed == 0 && FirstError.empty() && !Cancelled && Handled == Total;
+  }
+  // The text the dialog shows: "图片导出成功 ！！！" or "图片导出失败 ！！！".
+  const char* Message() const { return Ok() ? kExportSucceeded : kExportFailed; }
+  // One line for a log or a status bar: "written 12, failed 1 (...)".
+  std::string Summary() const;
+};
+
+// Writes one entry as the export workers do: image file and placement file
+// named after the index (D + "%.5d" + ".PNG"/".BMP"/".TGA", D +
+// "Placements/" + "%.5d" + ".txt"). The folder ends with a delimiter and
+// holds the Placements folder. Returns false and sets error when a file
+// could not be written; unreadable is set when the entry cannot be decoded
+// (nothing is written then, and that is no failure).
+bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
+                 bool& unreadable, std::string& error);
+
+// One export run: the range is cut into worker ranges, each worker reads
+// the library through Get (several threads at once; the library must not
+// be changed meanwhile) and writes its own files, and a worker with a long
+// way to go hands the rest of its range to new workers while cores are
+// free. The owner polls Processed() and Finished() (the dialog every 500
+// ms) and reads Result() once Finished(). Destroying a running job asks
+// the workers to stop and waits for them.
+class TExportJob {
+ public:
+  explicit TExportJob(TGameImages& library);
+  ~TExportJob();
+  TExportJob(const TExportJob&) = delete;
+  TExportJob& operator=(const TExportJob&) = delete;
+
+  // Checks the range and the folder, makes "Placements" and starts the
+  // workers. Returns false when nothing was started: Result() then says why
+  // (RangeValid false for a refused range, which shows no message).
+  bool Start(const TExportParams& params);
+
+  int Total() const;
+  int Processed() const;    // indices handled by every worker so far
+  int ThreadCount() const;  // workers counted in and not yet ended
+  bool Finished() const;    // started and every worker has ended
+  void Wait();              // returns once every worker has ended
+  // Waits at most ms milliseconds for the end; returns Finished().
+  bool WaitFor(int ms);
+  void Cancel();  // asks the workers to stop after their current image
+  TExportResult Result() const;
+  // The range of every worker created so far, in creation order.
+  std::vector<TWorkerRange> WorkerRanges() const;
+
+ private:
+  struct TSaveToImageFile;
+  void StartWorker(TWorkerRange range);
+  void Execute(TSaveToImageFile& worker);
+  void DecThreadCount(int n);
+  int GetThreadCount() const;
+
+  TGameImages& m_Library;
+  TExportParams m_Params;
+  std::string m_sSavePath;  // the folder with a trailing delimiter
+  int m_nProcessors = 1;
+  bool m_boStarted = false;
+  std::atomic<bool> m_boCancel{false};
+
+  mutable std::mutex g_ThreadLock;  // guards g_nThreadCount, g_ThreadList and the tallies
+  int g_nThreadCount = 0;
+  std::vector<std::unique_ptr<TSaveToImageFile>> g_ThreadList;
+  TExportResult m_Result;
+};
+
+// Runs a whole export on the calling thread's behalf: starts the job,
+// reports progress every interval while it runs and returns its result.
+TExportResult RunBatchExport(TGameImages& library, const TExportParams& params,
+                             const TProgressFn& progress, int intervalMs = 500);
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "imagelib/GameImages.h"
+#include "ops/Progress.h"
+
+namespace qv {
+
+inline constexpr char kNoPakOpen[] = "请先打开一个Pak补丁！！！";
+inline constexpr char kNotAPak[] = "必须是Pak补丁才可以改密码！！！";
+inline constexpr char kPasswordChanged[] = "修改完成！！！";
+inline constexpr char kPasswordChangeFailed[] = "修改失败！！！";
+
+struct TChangePasswordParams {
+  std::string NewPassword;  // empty means "kestrovel" (PasswordUsed tells the dialog)
+  bool Backup = true;       // "备份原文件": keep a ".bak" copy of the file as it was
+};
+
+struct TChangePasswordResult {
+  bool Ran = false;  // false: no Pak library was open; Message says which
+  bool Ok = false;
+  std::string PasswordUsed;  // the password the file now has (put back into the edit)
+  std::string Error;
+  std::string Message;  // the text the dialog shows
+};
+
+// Re-keys the open Pak library to a new password and records the password
+// for its file name in the password list (the first entry with the same
+// bare file name; none is added), then saves the list. The library's read
+// events are routed to progress for the run and put back afterwards.
+// library may be null (no library open).
+TChangePasswordResult ChangeLibraryPassword(TGameImages* library,
+                                            const TChangePasswordParams& params,
+                                            const TProgressFn& progress);
+
+}  // namespace qv

@@ -1,0 +1,143 @@
+#include "ops/ConvertLibrary.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "imagelib/LibraryKind.h"
+#include "util/FileUtils.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kDefaultPassword[] = "kestrovel";
+
+// The files a library of a kind is made of: the data file and, for the
+// kinds that have one, the index named by the index naming rule.
+std::vector<std::string> LibraryFiles(const std::string& name, TImageType type) {
+  std::vector<std::string> files{name};
+  const std::string stem = ExtractFilePath(name) + ExtractFileStem(name);
+  if (type == TImageType::t_Wil)
+    files.push_back(stem + ".WIX");
+  if (type == TImageType::t_Wzl)
+    files.push_back(stem + ".WZX");
+  return files;
+}
+
+// Whether two names lead to the same file. Index files are found in any
+// letter case, so names are also compared that way: refusing a harmless
+// pair is better than writing over a source.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec))
+    return true;
+  const std::string la = fs::absolute(a, ec).lexically_normal().string();
+  const std::string lb = fs::absolute(b, ec).lexically_normal().string();
+  if (SameTextAscii(la, lb))
+    return true;
+  const std::string foundA = FindFileIgnoreCase(a), foundB = FindFileIgnoreCase(b);
+  return !foundA.empty() && !foundB.empty() && fs::equivalent(foundA, foundB, ec);
+}
+
+bool TargetTouchesSource(const TConvertParams& params) {
+  for (const auto& source : LibraryFiles(params.SourceName, ConvertSourceType(params.Kind))) {
+    for (const auto& target : LibraryFiles(params.TargetName, ConvertTargetType(params.Kind))) {
+      if (SameFile(source, target))
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TImageType ConvertSourceType(TConvertKind kind) {
+  switch (kind) {
+    case TConvertKind::WisToPak:
+      return TImageType::t_Wis;
+    case TConvertKind::WzlToPak:
+      return TImageType::t_Wzl;
+    case TConvertKind::WilToPak:
+    case TConvertKind::WilToWzl:
+      break;
+  }
+  return TImageType::t_Wil;
+}
+
+TImageType ConvertTargetType(TConvertKind kind) {
+  return kind == TConvertKind::WilToWzl ? TImageType::t_Wzl : TImageType::t_Kestrovel;
+}
+
+const char* ConvertTargetExtension(TConvertKind kind) {
+  return kind == TConvertKind::WilToWzl ? ".Wzl" : ".Pak";
+}
+
+std::optional<TConvertKind> ConvertKindFor(TImageType source, TImageType target) {
+  if (target == TImageType::t_Kestrovel) {
+    switch (source) {
+      case TImageType::t_Wil:
+        return TConvertKind::WilToPak;
+      case TImageType::t_Wis:
+        return TConvertKind::WisToPak;
+      case TImageType::t_Wzl:
+        return TConvertKind::WzlToPak;
+      case TImageType::t_Kestrovel:
+        return std::nullopt;
+    }
+  }
+  if (target == TImageType::t_Wzl && source == TImageType::t_Wil)
+    return TConvertKind::WilToWzl;
+  return std::nullopt;
+}
+
+std::string ConvertTargetName(const std::string& name, TConvertKind kind) {
+  return ExtractFilePath(name) + ExtractFileStem(name) + ConvertTargetExtension(kind);
+}
+
+TPreparedImage PrepareConvertImage(const TGameImages& target, TGraphic graphic) {
+  (void)target;  // every target of a conversion keeps each entry's own depth
+  TPreparedImage prepared;
+  prepared.Sprite = std::move(graphic.Dib);
+  const int w = prepared.Sprite.Width(), h = prepared.Sprite.Height();
+  if (!graphic.HasAlphaChannel() ||
+      graphic.Alpha.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
+    return prepared;
+  }
+  TDIB mask(w, h, 8);  // with the built-in palette
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t alpha = graphic.Alpha[static_cast<size_t>(y) * w + x];
+      mask.SetRawAt(x, y, alpha);
+      if (alpha == 0)
+        prepared.Sprite.SetRawAt(x, y, 0);
+    }
+  }
+  prepared.Mask = std::move(mask);
+  return prepared;
+}
+
+TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress) {
+  (void)progress;
+  TConvertResult result;
+  if (params.SourceName.empty() || !FileExists(params.SourceName)) {
+    result.Error = "the source " + params.SourceName + " does not exist";
+    return result;
+  }
+  if (params.TargetName.empty()) {
+    result.Error = "no target file was given";
+    return result;
+  }
+  if (TargetTouchesSource(params)) {
+    result.Error = "the target " + params.TargetName + " would overwrite the source";
+    return result;
+  }
+  result.Error = "conversions are not supported by this build";
+  (void)kDefaultPassword;
+  return result;
+}
+
+}  // namespace qv
