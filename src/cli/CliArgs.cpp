@@ -17,7 +17,8 @@ TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::strin
       if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
         m_options[name] = "";
       } else {
-        if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
+        if (i + 1 >= words.size())
+          throw UsageError("option --" + name + " needs a value");
         m_options[name] = words[++i];
       }
     } else {
@@ -27,18 +28,22 @@ TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::strin
 }
 
 const std::string& TArgs::At(size_t i) const {
-  if (i >= m_positional.size()) throw UsageError("missing argument");
+  if (i >= m_positional.size())
+    throw UsageError("missing argument");
   return m_positional[i];
 }
 
 void TArgs::ExpectPositional(size_t min, size_t max) const {
-  if (m_positional.size() < min) throw UsageError("missing argument");
-  if (m_positional.size() > max) throw UsageError("too many arguments");
+  if (m_positional.size() < min)
+    throw UsageError("missing argument");
+  if (m_positional.size() > max)
+    throw UsageError("too many arguments");
 }
 
 std::optional<std::string> TArgs::Option(const std::string& name) const {
   const auto it = m_options.find(name);
-  if (it == m_options.end()) return std::nullopt;
+  if (it == m_options.end())
+    return std::nullopt;
   return it->second;
 }
 
@@ -58,7 +63,8 @@ void TArgs::Allow(const std::vector<std::string>& names) const {
 int ParseInt(const std::string& text, const char* what) {
   const int32_t sentinelA = TextToInt(text, 0);
   const int32_t sentinelB = TextToInt(text, 1);
-  if (sentinelA != sentinelB) throw UsageError(std::string(what) + " must be a whole number");
+  if (sentinelA != sentinelB)
+    throw UsageError(std::string(what) + " must be a whole number");
   return sentinelA;
 }
 

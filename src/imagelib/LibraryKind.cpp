@@ -18,8 +18,10 @@ bool HasPakSignature(const uint8_t* first13) {
 
 TImageType DetectImageType(const std::string& fileName) {
   const std::string ext = ExtractFileExt(fileName);
-  if (SameTextAscii(ext, ".Wis")) return TImageType::t_Wis;
-  if (SameTextAscii(ext, ".Wzl")) return TImageType::t_Wzl;
+  if (SameTextAscii(ext, ".Wis"))
+    return TImageType::t_Wis;
+  if (SameTextAscii(ext, ".Wzl"))
+    return TImageType::t_Wzl;
   if (SameTextAscii(ext, ".Pak")) {
     std::array<uint8_t, 13> first{};
     try {
