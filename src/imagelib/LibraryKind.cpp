@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imagelib/Wil.h"
+#include "imagelib/Wis.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -39,6 +40,8 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
   switch (type) {
     case TImageType::t_Wil:
       return std::make_unique<TWil>(fileName);
+    case TImageType::t_Wis:
+      return std::make_unique<TWis>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;
