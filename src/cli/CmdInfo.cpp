@@ -6,6 +6,7 @@
 #include "cli/CliArgs.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
+#include "imagelib/Wzl.h"
 
 namespace qv::cli {
 
@@ -60,8 +61,15 @@ void WriteEntry(std::ostream& out, TGameImages& library, int index) {
       << ",\"blank\":" << (blank ? "true" : "false");
   if (!decodable)
     out << ",\"decodable\":false";
-  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y
-      << "}";
+  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y;
+  if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
+    // Every Wzl entry has its own pixel format and storage.
+    const auto head = wzl->GetImageInfo(index);
+    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
+        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
+        << ",\"alpha\":" << (graphic && graphic->HasAlphaChannel() ? "true" : "false");
+  }
+  out << "}";
 }
 
 }  // namespace

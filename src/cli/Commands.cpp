@@ -10,7 +10,7 @@ const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"info", "info LIBRARY [--password P]",
        "prints the library and every entry as one JSON object", {}, RunInfo},
-      {"create", "create LIBRARY --kind wil --bits 8|16|24|32",
+      {"create", "create LIBRARY --kind wil|wzl --bits 8|16|24|32",
        "creates an empty library", {}, RunCreate},
       {"offset", "offset LIBRARY INDEX X Y [--password P]",
        "changes one entry's drawing offset in the library file", {}, RunOffset},
