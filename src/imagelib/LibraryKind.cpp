@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "util/TextUtils.h"
 
@@ -18,8 +19,10 @@ bool HasPakSignature(const uint8_t* first13) {
 
 TImageType DetectImageType(const std::string& fileName) {
   const std::string ext = ExtractFileExt(fileName);
-  if (SameTextAscii(ext, ".Wis")) return TImageType::t_Wis;
-  if (SameTextAscii(ext, ".Wzl")) return TImageType::t_Wzl;
+  if (SameTextAscii(ext, ".Wis"))
+    return TImageType::t_Wis;
+  if (SameTextAscii(ext, ".Wzl"))
+    return TImageType::t_Wzl;
   if (SameTextAscii(ext, ".Pak")) {
     std::array<uint8_t, 13> first{};
     try {
@@ -39,6 +42,8 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
   switch (type) {
     case TImageType::t_Wil:
       return std::make_unique<TWil>(fileName);
+    case TImageType::t_Kestrovel:
+      return std::make_unique<TKestrovel>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;

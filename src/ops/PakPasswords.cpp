@@ -16,8 +16,10 @@ namespace {
 // Blanks as a text list trims them: every character up to the space.
 std::string TrimBlanks(const std::string& text) {
   size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+    ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+    --last;
   return text.substr(first, last - first);
 }
 
@@ -35,19 +37,22 @@ std::vector<std::string> SplitLines(const std::string& text) {
     if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
     } else {
       line.push_back(c);
     }
   }
-  if (!line.empty()) lines.push_back(line);
+  if (!line.empty())
+    lines.push_back(line);
   return lines;
 }
 
 std::string ExecutableFolder() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0) return std::string();
+  if (n <= 0)
+    return std::string();
   return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
 }
 
@@ -60,9 +65,11 @@ std::string Environment(const char* name) {
 
 std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
                          const std::string& xdgConfigHome, const std::string& home) {
-  if (!exeDir.empty() && exeDirWritable) return IncludeTrailingDelimiter(exeDir);
+  if (!exeDir.empty() && exeDirWritable)
+    return IncludeTrailingDelimiter(exeDir);
   std::string config = xdgConfigHome;
-  if (config.empty()) config = IncludeTrailingDelimiter(home.empty() ? "." : home) + ".config";
+  if (config.empty())
+    config = IncludeTrailingDelimiter(home.empty() ? "." : home) + ".config";
   return IncludeTrailingDelimiter(config) + "quorvane" + PathDelim;
 }
 
@@ -76,7 +83,8 @@ std::vector<TPakPassword> ParsePakPasswords(const std::string& text) {
   std::vector<TPakPassword> items;
   for (const std::string& raw : SplitLines(text)) {
     const std::string line = TrimBlanks(raw);
-    if (line.empty() || line[0] == '1') continue;
+    if (line.empty() || line[0] == '1')
+      continue;
     TPakPassword item;
     if (line.find('|') == std::string::npos) {
       item.sFileName = line;
@@ -84,8 +92,10 @@ std::vector<TPakPassword> ParsePakPasswords(const std::string& text) {
       const std::string rest = SplitToken(line, item.sFileName, "|");
       SplitToken(rest, item.sPassWord, "|");
     }
-    if (item.sPassWord.empty()) item.sPassWord = kDefaultPakPassword;
-    if (!item.sFileName.empty()) items.push_back(std::move(item));
+    if (item.sPassWord.empty())
+      item.sPassWord = kDefaultPakPassword;
+    if (!item.sFileName.empty())
+      items.push_back(std::move(item));
   }
   return items;
 }
@@ -122,7 +132,8 @@ bool SavePakPasswords(const TPakPasswordList& list) {
 std::string GetPakPassword(const TPakPasswordList& list, const std::string& fileName) {
   const std::string name = BareFileName(fileName);
   for (const TPakPassword& item : list.Items) {
-    if (SameTextAscii(BareFileName(item.sFileName), name)) return item.sPassWord;
+    if (SameTextAscii(BareFileName(item.sFileName), name))
+      return item.sPassWord;
   }
   return std::string();
 }

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+#include "imagelib/PakRecords.h"
 
-// The password every caller uses when the user gives none.
-inline constexpr char kDefaultPakPassword[] = "kestrovel";
+namespace qv {
 
 // One line of the Pak password list: a Pak file (only its bare file name is
 // ever compared) and its password.

@@ -16,7 +16,8 @@ class TIconv {
  public:
   TIconv(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
   ~TIconv() {
-    if (Valid()) ::iconv_close(m_cd);
+    if (Valid())
+      ::iconv_close(m_cd);
   }
   TIconv(const TIconv&) = delete;
   TIconv& operator=(const TIconv&) = delete;
@@ -27,7 +28,8 @@ class TIconv {
   // `replace` it becomes U+FFFD, otherwise the conversion fails.
   bool Convert(const std::string& in, std::string& out, bool replace) {
     out.clear();
-    if (!Valid()) return false;
+    if (!Valid())
+      return false;
     ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
     std::vector<char> buffer(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.data());
@@ -38,9 +40,12 @@ class TIconv {
       const size_t r = ::iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
       const int err = errno;
       out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-      if (r != static_cast<size_t>(-1)) break;
-      if (err == E2BIG) continue;
-      if (!replace) return false;
+      if (r != static_cast<size_t>(-1))
+        break;
+      if (err == E2BIG)
+        continue;
+      if (!replace)
+        return false;
       // EILSEQ or EINVAL: drop one byte and go on.
       out += kReplacement;
       ++src;
@@ -62,7 +67,8 @@ class TIconv {
 
 bool IsAscii(const std::string& bytes) {
   for (const unsigned char c : bytes) {
-    if (c >= 0x80) return false;
+    if (c >= 0x80)
+      return false;
   }
   return true;
 }
@@ -91,9 +97,11 @@ bool IsValidUtf8(const std::string& bytes) {
     } else {
       return false;
     }
-    if (i + len > n) return false;
+    if (i + len > n)
+      return false;
     for (size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+      if ((p[i + k] & 0xC0) != 0x80)
+        return false;
       cp = (cp << 6) | (p[i + k] & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
@@ -107,7 +115,8 @@ bool IsValidUtf8(const std::string& bytes) {
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
-  if (IsAscii(gbk)) return gbk;
+  if (IsAscii(gbk))
+    return gbk;
   TIconv cd("UTF-8", "GBK");
   std::string out;
   cd.Convert(gbk, out, true);
@@ -119,7 +128,8 @@ std::string DecodeTextFile(const std::string& bytes) {
     return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0;
   };
   std::string out;
-  if (startsWith("\xEF\xBB\xBF", 3)) return bytes.substr(3);
+  if (startsWith("\xEF\xBB\xBF", 3))
+    return bytes.substr(3);
   if (startsWith("\xFF\xFE", 2)) {
     TIconv cd("UTF-8", "UTF-16LE");
     cd.Convert(bytes.substr(2), out, true);
@@ -130,7 +140,8 @@ std::string DecodeTextFile(const std::string& bytes) {
     cd.Convert(bytes.substr(2), out, true);
     return out;
   }
-  if (IsValidUtf8(bytes)) return bytes;
+  if (IsValidUtf8(bytes))
+    return bytes;
   return GbkToUtf8(bytes);
 }
 
