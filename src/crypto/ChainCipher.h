@@ -51,7 +51,9 @@ std::string EncryptText(const std::string& text, const std::string& keyText);
 
 // A password as typed (UTF-8) to the 8-bit key text the Pak files were made
 // with: code page 936 (GBK). ASCII stays as it is; a character GBK cannot
-// encode, or a byte that is not valid UTF-8, becomes "?".
+// encode, or a byte that is not valid UTF-8, becomes "?". Throws
+// std::runtime_error when the system lacks the code page and the password
+// is not pure ASCII (it would otherwise silently become another key).
 std::string PasswordToKeyText(const std::string& utf8Password);
 
 }  // namespace qv

@@ -12,6 +12,11 @@ namespace qv {
 // follow; 0x80..0xFF is a run of (h & 0x7F) + 1 copies of the one pixel that
 // follows.
 
+// The size in bytes of a block of width x height pixels of pixelSize bytes.
+// Throws std::invalid_argument for a negative size, a pixel size outside 1..4
+// or a block too large to address.
+size_t PixelBlockBytes(int32_t width, int32_t height, int pixelSize);
+
 // The most bytes EncodeRLE can write for a block (twice the block's size).
 // Throws std::invalid_argument for a negative or oversized block.
 size_t RLEBound(int32_t width, int32_t height, int pixelSize);
