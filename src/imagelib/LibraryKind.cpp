@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
@@ -47,6 +48,8 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
       return std::make_unique<TWis>(fileName);
     case TImageType::t_Wzl:
       return std::make_unique<TWzl>(fileName);
+    case TImageType::t_Kestrovel:
+      return std::make_unique<TKestrovel>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;
