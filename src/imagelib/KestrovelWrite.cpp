@@ -239,7 +239,6 @@ std::vector<uint8_t> TKestrovel::HeaderBlock(const TPakFileHeader& header) const
   TChain chain = key.Chain;
   EncryptChained(bytes.data(), out.data() + PakHeaderPosition(m_btKestrovel), bytes.size(), chain,
                  key.KeyData);
-  std::copy(m_LongSignatureTail.begin(), m_LongSignatureTail.end(), out.begin() + 5);
   return out;
 }
 
