@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
+#include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
@@ -17,7 +19,8 @@ TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::strin
       if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
         m_options[name] = "";
       } else {
-        if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
+        if (i + 1 >= words.size())
+          throw UsageError("option --" + name + " needs a value");
         m_options[name] = words[++i];
       }
     } else {
@@ -27,18 +30,22 @@ TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::strin
 }
 
 const std::string& TArgs::At(size_t i) const {
-  if (i >= m_positional.size()) throw UsageError("missing argument");
+  if (i >= m_positional.size())
+    throw UsageError("missing argument");
   return m_positional[i];
 }
 
 void TArgs::ExpectPositional(size_t min, size_t max) const {
-  if (m_positional.size() < min) throw UsageError("missing argument");
-  if (m_positional.size() > max) throw UsageError("too many arguments");
+  if (m_positional.size() < min)
+    throw UsageError("missing argument");
+  if (m_positional.size() > max)
+    throw UsageError("too many arguments");
 }
 
 std::optional<std::string> TArgs::Option(const std::string& name) const {
   const auto it = m_options.find(name);
-  if (it == m_options.end()) return std::nullopt;
+  if (it == m_options.end())
+    return std::nullopt;
   return it->second;
 }
 
@@ -58,12 +65,22 @@ void TArgs::Allow(const std::vector<std::string>& names) const {
 int ParseInt(const std::string& text, const char* what) {
   const int32_t sentinelA = TextToInt(text, 0);
   const int32_t sentinelB = TextToInt(text, 1);
-  if (sentinelA != sentinelB) throw UsageError(std::string(what) + " must be a whole number");
+  if (sentinelA != sentinelB)
+    throw UsageError(std::string(what) + " must be a whole number");
   return sentinelA;
 }
 
+std::string PakPasswordFor(const std::string& path, const TArgs& args) {
+  if (const auto given = args.Option("password"))
+    return *given;
+  TPakPasswordList list;
+  list.g_sAppDir = ResolveAppDir();
+  LoadPakPasswords(list);
+  const std::string listed = GetPakPassword(list, path);
+  return listed.empty() ? std::string(kDefaultPakPassword) : listed;
+}
+
 std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args) {
-  (void)args;  // the Pak password options are read by the Pak kind's opener
   if (!FileExists(path)) {
     std::cerr << "cannot open " << path << ": no such file\n";
     return nullptr;
@@ -76,6 +93,13 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& a
     return nullptr;
   }
   try {
+    if (auto* pak = dynamic_cast<TKestrovel*>(library.get())) {
+      pak->InputPassWord(PakPasswordFor(path, args));
+      if (!pak->CheckPassword()) {
+        std::cerr << "cannot open " << path << ": wrong password\n";
+        return nullptr;
+      }
+    }
     library->Initialize();
   } catch (const EFileError& e) {
     std::cerr << "cannot open " << path << ": " << e.what() << "\n";
