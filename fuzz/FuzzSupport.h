@@ -16,8 +16,11 @@ namespace qv::fuzz {
 class Scratch {
  public:
   Scratch() {
-    char pattern[] = "/tmp/qvfuzz-XXXXXX";
-    m_path = ::mkdtemp(pattern);
+    // Memory-backed when possible: saves sync their files, which is free there.
+    char shm[] = "/dev/shm/qvfuzz-XXXXXX";
+    char tmp[] = "/tmp/qvfuzz-XXXXXX";
+    const char* made = ::mkdtemp(shm);
+    m_path = made ? made : ::mkdtemp(tmp);
   }
   ~Scratch() {
     std::error_code ignored;  // a leftover scratch folder is harmless
