@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   for (const auto& command : Commands()) {
-    if (words[0] != command.Name) continue;
+    if (words[0] != command.Name)
+      continue;
     try {
       const TArgs args(std::vector<std::string>(words.begin() + 1, words.end()), command.Flags);
       return command.Run(args);

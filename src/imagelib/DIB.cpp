@@ -19,7 +19,8 @@ int64_t DibRowBytes(int64_t width, int bitCount) {
     default:
       return -1;
   }
-  if (width < 0) return -1;
+  if (width < 0)
+    return -1;
   return ((width * bitCount + 31) / 32) * 4;
 }
 
@@ -59,7 +60,8 @@ const std::vector<uint8_t>& NearestTable() {
 }
 
 int MaskShift(uint32_t mask) {
-  if (mask == 0) return 0;
+  if (mask == 0)
+    return 0;
   int shift = 0;
   while ((mask & 1u) == 0) {
     mask >>= 1;
@@ -80,8 +82,10 @@ int MaskBits(uint32_t mask) {
 
 // Scales a channel of `bits` bits to 8 bits by repeating its top bits.
 uint8_t WidenChannel(uint32_t value, int bits) {
-  if (bits <= 0) return 0;
-  if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+  if (bits <= 0)
+    return 0;
+  if (bits >= 8)
+    return static_cast<uint8_t>(value >> (bits - 8));
   uint32_t out = 0;
   int filled = 0;
   while (filled < 8) {
@@ -95,7 +99,8 @@ uint8_t WidenChannel(uint32_t value, int bits) {
 
 uint8_t NearestPaletteIndex(uint32_t rgb) {
   // Pure black is always palette entry 0, the transparent colour.
-  if ((rgb & 0xFFFFFF) == 0) return 0;
+  if ((rgb & 0xFFFFFF) == 0)
+    return 0;
   const uint32_t r = (rgb >> 19) & 31, g = (rgb >> 11) & 31, b = (rgb >> 3) & 31;
   return NearestTable()[(r << 10) | (g << 5) | b];
 }
@@ -111,9 +116,12 @@ bool TDIB::SetSize(int width, int height, int bitCount) {
   m_bitCount = bitCount;
   m_rowBytes = static_cast<int>(row);
   m_bits.assign(static_cast<size_t>(row) * static_cast<size_t>(height), 0);
-  if (bitCount <= 8) ColorTable = DefaultPalette();
-  if (bitCount == 16) Set565();
-  if (bitCount >= 24) Set888();
+  if (bitCount <= 8)
+    ColorTable = DefaultPalette();
+  if (bitCount == 16)
+    Set565();
+  if (bitCount >= 24)
+    Set888();
   return true;
 }
 
@@ -127,7 +135,8 @@ void TDIB::Clear() {
 }
 
 uint32_t TDIB::RawAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return 0;
   const uint8_t* row = ScanLine(y);
   switch (m_bitCount) {
     case 1:
@@ -163,7 +172,8 @@ uint32_t TDIB::Pixel(int x, int y) const {
 }
 
 void TDIB::SetRawAt(int x, int y, uint32_t value) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return;
   uint8_t* row = ScanLine(y);
   switch (m_bitCount) {
     case 1: {
@@ -212,7 +222,8 @@ uint32_t TDIB::ColorAt(int x, int y) const {
     }
     case 16: {
       const uint32_t r = WidenChannel((raw & RedMask) >> MaskShift(RedMask), MaskBits(RedMask));
-      const uint32_t g = WidenChannel((raw & GreenMask) >> MaskShift(GreenMask), MaskBits(GreenMask));
+      const uint32_t g =
+          WidenChannel((raw & GreenMask) >> MaskShift(GreenMask), MaskBits(GreenMask));
       const uint32_t b = WidenChannel((raw & BlueMask) >> MaskShift(BlueMask), MaskBits(BlueMask));
       return (r << 16) | (g << 8) | b;
     }
@@ -224,11 +235,14 @@ uint32_t TDIB::ColorAt(int x, int y) const {
   }
 }
 
-void TDIB::Fill(uint8_t value) { std::memset(m_bits.data(), value, m_bits.size()); }
+void TDIB::Fill(uint8_t value) {
+  std::memset(m_bits.data(), value, m_bits.size());
+}
 
 TDIB TDIB::CopyWindow(int left, int top, int width, int height) const {
   TDIB out;
-  if (!out.SetSize(width, height, m_bitCount)) return out;
+  if (!out.SetSize(width, height, m_bitCount))
+    return out;
   out.ColorTable = ColorTable;
   out.RedMask = RedMask;
   out.GreenMask = GreenMask;
@@ -237,26 +251,30 @@ TDIB TDIB::CopyWindow(int left, int top, int width, int height) const {
   const int bytesPerPixel = m_bitCount / 8;
   for (int y = 0; y < height; ++y) {
     const int sy = top + y;
-    if (sy < 0 || sy >= m_height) continue;
+    if (sy < 0 || sy >= m_height)
+      continue;
     if (byteAligned && left >= 0 && left + width <= m_width) {
       std::memcpy(out.ScanLine(y), ScanLine(sy) + static_cast<size_t>(left) * bytesPerPixel,
                   static_cast<size_t>(width) * bytesPerPixel);
     } else {
-      for (int x = 0; x < width; ++x) out.SetRawAt(x, y, RawAt(left + x, sy));
+      for (int x = 0; x < width; ++x)
+        out.SetRawAt(x, y, RawAt(left + x, sy));
     }
   }
   return out;
 }
 
 bool TDIB::ChangeBitCount(int bitCount) {
-  if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
+  if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    return false;
   if (bitCount == m_bitCount) {
     if (bitCount != 16 || (RedMask == 0xF800 && GreenMask == 0x07E0 && BlueMask == 0x001F)) {
       return true;
     }
   }
   TDIB out;
-  if (!out.SetSize(m_width, m_height, bitCount)) return false;
+  if (!out.SetSize(m_width, m_height, bitCount))
+    return false;
   for (int y = 0; y < m_height; ++y) {
     for (int x = 0; x < m_width; ++x) {
       const uint32_t rgb = ColorAt(x, y);
@@ -281,8 +299,8 @@ bool TDIB::ChangeBitCount(int bitCount) {
 }
 
 bool TDIB::operator==(const TDIB& other) const {
-  return m_width == other.m_width && m_height == other.m_height &&
-         m_bitCount == other.m_bitCount && m_bits == other.m_bits;
+  return m_width == other.m_width && m_height == other.m_height && m_bitCount == other.m_bitCount &&
+         m_bits == other.m_bits;
 }
 
 }  // namespace qv

@@ -97,8 +97,12 @@ class TDIB {
 };
 
 // Widens a 5- or 6-bit channel value to 8 bits by repeating its top bits.
-inline uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
-inline uint8_t Widen6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+inline uint8_t Widen5(uint32_t v) {
+  return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
+inline uint8_t Widen6(uint32_t v) {
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 // Nearest entry of the built-in palette to a 0x00RRGGBB colour.
 uint8_t NearestPaletteIndex(uint32_t rgb);

@@ -33,9 +33,13 @@ std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t,
   return nullptr;
 }
 
-TGraphic* TGameImages::GetBitmap(int) { return nullptr; }
+TGraphic* TGameImages::GetBitmap(int) {
+  return nullptr;
+}
 
-TPoint TGameImages::GetPoint(int) { return {}; }
+TPoint TGameImages::GetPoint(int) {
+  return {};
+}
 
 void TGameImages::SetPoint(int, TPoint) {}
 
@@ -85,20 +89,25 @@ bool TGameImages::CreateFile(int bitCount, const std::string&) {
   }
 }
 
-std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) { return nullptr; }
+std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) {
+  return nullptr;
+}
 
 bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
   std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
-  if (!entry) return false;
+  if (!entry)
+    return false;
   m_nSize += entry->DataSize + 4;
   m_Images.push_back(std::move(entry));
   return true;
 }
 
 bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
-  if (!ValidIndex(m_nIndex)) return false;
+  if (!ValidIndex(m_nIndex))
+    return false;
   std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
-  if (!entry) return false;
+  if (!entry)
+    return false;
   m_nSize += entry->DataSize + 4;
   m_Images.insert(m_Images.begin() + m_nIndex, std::move(entry));
   ++m_nIndex;
@@ -106,7 +115,8 @@ bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress,
 }
 
 bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
-  if (!ValidIndex(m_nIndex)) return false;
+  if (!ValidIndex(m_nIndex))
+    return false;
   m_Images[static_cast<size_t>(m_nIndex)].reset();
   std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
   if (!entry) {
@@ -119,10 +129,12 @@ bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress
 }
 
 bool TGameImages::Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
-  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex)) return false;
+  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
+    return false;
   BeginUpdate(-1);
   for (int i = stopIndex; i >= startIndex; --i) {
-    if (onProgress) onProgress(*this);
+    if (onProgress)
+      onProgress(*this);
     m_Images.erase(m_Images.begin() + i);
   }
   EndUpdate();
@@ -130,23 +142,28 @@ bool TGameImages::Delete(int startIndex, int stopIndex, const TNotifyEvent& onPr
 }
 
 bool TGameImages::Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
-  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex)) return false;
+  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
+    return false;
   BeginUpdate(-1);
   for (int i = startIndex; i <= stopIndex; ++i) {
-    if (onProgress) onProgress(*this);
+    if (onProgress)
+      onProgress(*this);
     m_Images[static_cast<size_t>(i)]->MakeEmpty();
   }
   EndUpdate();
   return true;
 }
 
-bool TGameImages::AutoChange(int) { return false; }
+bool TGameImages::AutoChange(int) {
+  return false;
+}
 
 void TGameImages::AutoChangeAll() {}
 
 void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height) {
   TGraphic* graphic = GetBitmap(index);
-  if (graphic == nullptr) return;
+  if (graphic == nullptr)
+    return;
   FitIntoBox(graphic->Width(), graphic->Height(), width, height);
   DrawStretched(*graphic, canvas, x, y, width, height);
 }
@@ -155,13 +172,15 @@ std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& pictur
   const int w = picture.Width(), h = picture.Height();
   auto rowHasInk = [&](int y) {
     for (int x = 0; x < w; ++x) {
-      if (picture.Pixel(x, y) != 0) return true;
+      if (picture.Pixel(x, y) != 0)
+        return true;
     }
     return false;
   };
   auto columnHasInk = [&](int x) {
     for (int y = 0; y < h; ++y) {
-      if (picture.Pixel(x, y) != 0) return true;
+      if (picture.Pixel(x, y) != 0)
+        return true;
     }
     return false;
   };
@@ -190,7 +209,8 @@ std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& pictur
       break;
     }
   }
-  if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0) return std::nullopt;
+  if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0)
+    return std::nullopt;
   return m;
 }
 

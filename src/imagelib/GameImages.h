@@ -59,26 +59,26 @@ class TGameImages {
   TGameImages& operator=(const TGameImages&) = delete;
 
   // Slot 0 is BuildImageData (protected, below).
-  virtual TGraphic* GetBitmap(int index);                                       // slot 1
-  virtual TPoint GetPoint(int index);                                           // slot 2
-  virtual void SetPoint(int index, TPoint point);                               // slot 3
-  virtual std::unique_ptr<TDIB> FillDIB();                                      // slot 4
-  virtual void Initialize();                                                    // slot 5
-  virtual void Finalize();                                                      // slot 6
-  virtual void BeginUpdate(int index);                                          // slot 7
-  virtual void EndUpdate();                                                     // slot 8
+  virtual TGraphic* GetBitmap(int index);                                                 // slot 1
+  virtual TPoint GetPoint(int index);                                                     // slot 2
+  virtual void SetPoint(int index, TPoint point);                                         // slot 3
+  virtual std::unique_ptr<TDIB> FillDIB();                                                // slot 4
+  virtual void Initialize();                                                              // slot 5
+  virtual void Finalize();                                                                // slot 6
+  virtual void BeginUpdate(int index);                                                    // slot 7
+  virtual void EndUpdate();                                                               // slot 8
   virtual void Convert(const TImageData* source, TGameImages& sourceLib, bool compress);  // slot 9
-  virtual bool CreateFile(int bitCount, const std::string& password);           // slot 10
-  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);     // slot 11
-  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);    // slot 12
-  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);  // slot 13
-  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);    // slot 14
+  virtual bool CreateFile(int bitCount, const std::string& password);                     // slot 10
+  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);               // slot 11
+  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);       // slot 12
+  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);     // slot 13
+  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);       // slot 14
   virtual bool Replace(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                       TDIB* alpha);                                            // slot 15
+                       TDIB* alpha);  // slot 15
   virtual bool Insert(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                      TDIB* alpha);                                             // slot 16
-  virtual bool AutoChange(int index);                                           // slot 17
-  virtual void AutoChangeAll();                                                 // slot 18
+                      TDIB* alpha);    // slot 16
+  virtual bool AutoChange(int index);  // slot 17
+  virtual void AutoChangeAll();        // slot 18
 
   // Whether a picture imported into this library is first brought to the
   // library's bit count: kinds that store one bit count per library do,
@@ -113,9 +113,18 @@ class TGameImages {
   bool ValidIndex(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_Images.size();
   }
-  void FireBeginRead() { if (OnBeginRead) OnBeginRead(*this); }
-  void FireRead() { if (OnRead) OnRead(*this); }
-  void FireEndRead() { if (OnEndRead) OnEndRead(*this); }
+  void FireBeginRead() {
+    if (OnBeginRead)
+      OnBeginRead(*this);
+  }
+  void FireRead() {
+    if (OnRead)
+      OnRead(*this);
+  }
+  void FireEndRead() {
+    if (OnEndRead)
+      OnEndRead(*this);
+  }
 
   // The blank-margin crop shared by the kinds: finds the margins of a
   // decoded picture (blank = raw pixel value 0) and returns them, or nothing
@@ -132,9 +141,10 @@ class TGameImages {
   // end of the file read those bytes as 0, so a hostile header could claim
   // far more than the file holds; the budget keeps what an open allocates
   // proportional to the file.
-  void ResetLoadBudget(int64_t fileSize) { m_nLoadBudget = 2 * fileSize + (16 << 20); }
+  void ResetLoadBudget(int64_t fileSize) { m_nLoadBudget = 2 * fileSize + (1 << 20); }
   bool TakeLoadBudget(int64_t bytes) {
-    if (bytes < 0 || bytes > m_nLoadBudget) return false;
+    if (bytes < 0 || bytes > m_nLoadBudget)
+      return false;
     m_nLoadBudget -= bytes;
     return true;
   }

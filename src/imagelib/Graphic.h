@@ -26,7 +26,8 @@ class TGraphic {
   int Height() const { return Dib.Height(); }
   bool HasAlphaChannel() const { return IsPng && (PngColorType == 4 || PngColorType == 6); }
   uint8_t AlphaAt(int x, int y) const {
-    return Alpha[static_cast<size_t>(y) * static_cast<size_t>(Dib.Width()) + static_cast<size_t>(x)];
+    return Alpha[static_cast<size_t>(y) * static_cast<size_t>(Dib.Width()) +
+                 static_cast<size_t>(x)];
   }
 
   // Makes a PNG sprite of colour type 6 from a colour bitmap and an 8-bit

@@ -49,7 +49,8 @@ struct TWilHead {
 };
 
 TWilHead ReadHead(const std::vector<uint8_t>& image) {
-  if (image.size() < 8) return {0, 0, 0, 0};
+  if (image.size() < 8)
+    return {0, 0, 0, 0};
   const uint8_t* p = image.data();
   return {GetI16(p), GetI16(p + 2), GetI16(p + 4), GetI16(p + 6)};
 }
@@ -71,13 +72,19 @@ std::array<uint8_t, 44> MakeTitleArea(const char* text) {
 
 TWil::TWil(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wil) {}
 
-TWil::~TWil() { TWil::Finalize(); }
+TWil::~TWil() {
+  TWil::Finalize();
+}
 
 int TWil::BitCountFromColorCount(uint32_t colorCount) {
-  if (colorCount < 0x10000) return 8;
-  if (colorCount == 0x10000) return 16;
-  if (colorCount == 0x1000000) return 24;
-  if (colorCount == 0xFFFFFFFF) return 32;
+  if (colorCount < 0x10000)
+    return 8;
+  if (colorCount == 0x10000)
+    return 16;
+  if (colorCount == 0x1000000)
+    return 24;
+  if (colorCount == 0xFFFFFFFF)
+    return 32;
   return 0;
 }
 
@@ -86,7 +93,8 @@ std::string TWil::IndexFileName(const std::string& fileName) {
 }
 
 void TWil::Initialize() {
-  if (!FileExists(FFileName)) return;
+  if (!FileExists(FFileName))
+    return;
   if (!m_FileStream) {
     m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
   }
@@ -104,7 +112,8 @@ void TWil::Initialize() {
     FImageHeaderSize = 8;
   }
   const int bits = BitCountFromColorCount(GetU32(FHeader.data() + 48));
-  if (bits == 0) return;
+  if (bits == 0)
+    return;
   FBitCount = bits;
   FImageCount = GetI32(FHeader.data() + 44);
 
@@ -177,27 +186,33 @@ void TWil::Finalize() {
 }
 
 std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
-  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) return nullptr;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return nullptr;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   const TWilHead head = ReadHead(entry.Image);
   if (entry.Empty() || IsBlankSize(head.Width, head.Height)) {
     auto blank = FillDIB();
-    if (!blank) return nullptr;
+    if (!blank)
+      return nullptr;
     return std::make_unique<TGraphic>(std::move(*blank));
   }
   auto graphic = std::make_unique<TGraphic>();
-  if (!graphic->Dib.SetSize(head.Width, head.Height, FBitCount)) return nullptr;
+  if (!graphic->Dib.SetSize(head.Width, head.Height, FBitCount))
+    return nullptr;
   const size_t available = entry.Image.size() - static_cast<size_t>(entry.HeaderSize);
   std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize,
               std::min(available, graphic->Dib.ImageSize()));
-  if (x) *x = head.X;
-  if (y) *y = head.Y;
+  if (x)
+    *x = head.X;
+  if (y)
+    *y = head.Y;
   return graphic;
 }
 
 TGraphic* TWil::GetBitmap(int index) {
   auto graphic = Decode(index, nullptr, nullptr);
-  if (!graphic) return nullptr;
+  if (!graphic)
+    return nullptr;
   Source = std::move(graphic);
   return Source.get();
 }
@@ -207,15 +222,18 @@ std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
 }
 
 TPoint TWil::GetPoint(int index) {
-  if (!FInitialized || !ValidIndex(index)) return {};
+  if (!FInitialized || !ValidIndex(index))
+    return {};
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
-  if (entry.Empty()) return {};
+  if (entry.Empty())
+    return {};
   const TWilHead head = ReadHead(entry.Image);
   return {head.X, head.Y};
 }
 
 void TWil::SetPoint(int index, TPoint point) {
-  if (!FInitialized || !ValidIndex(index) || !m_FileStream) return;
+  if (!FInitialized || !ValidIndex(index) || !m_FileStream)
+    return;
   TImageData& entry = *m_Images[static_cast<size_t>(index)];
   if (entry.Empty() || entry.OffSet < kFirstEntryOffset ||
       entry.Image.size() < static_cast<size_t>(entry.HeaderSize) || entry.HeaderSize < 8) {
@@ -229,8 +247,7 @@ void TWil::SetPoint(int index, TPoint point) {
   std::memcpy(entry.Image.data(), head.data(), head.size());
 }
 
-std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool,
-                                                 TDIB*) {
+std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool, TDIB*) {
   auto entry = std::make_unique<TImageData>();
   if (bitmap.BitCount() != FBitCount) {
     if (bitmap.Empty()) {
@@ -240,10 +257,12 @@ std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_
       bitmap.ChangeBitCount(FBitCount);
     }
   }
-  if (bitmap.Empty()) bitmap.SetSize(1, 1, FBitCount);
+  if (bitmap.Empty())
+    bitmap.SetSize(1, 1, FBitCount);
   entry->HeaderSize = FImageHeaderSize;
   const int64_t size = FImageHeaderSize + static_cast<int64_t>(bitmap.ImageSize());
-  if (size > std::numeric_limits<int32_t>::max()) return nullptr;
+  if (size > std::numeric_limits<int32_t>::max())
+    return nullptr;
   entry->DataSize = static_cast<int32_t>(size);
   entry->Image.assign(static_cast<size_t>(size), 0);
   PutI16(entry->Image.data(), bitmap.Width());
@@ -301,7 +320,8 @@ void TWil::EndUpdate() {
   m_FileStream.reset();
   m_IndexStream.reset();
   data.Commit();
-  for (size_t i = 0; i < m_Images.size(); ++i) m_Images[i]->OffSet = offsets[i];
+  for (size_t i = 0; i < m_Images.size(); ++i)
+    m_Images[i]->OffSet = offsets[i];
   FHeader = header;
   FImageCount = count;
   index.Commit();
@@ -312,22 +332,27 @@ void TWil::EndUpdate() {
 }
 
 bool TWil::AutoChange(int index) {
-  if (!FInitialized || !ValidIndex(index)) return false;
+  if (!FInitialized || !ValidIndex(index))
+    return false;
   TImageData& entry = *m_Images[static_cast<size_t>(index)];
-  if (entry.Empty()) return false;
+  if (entry.Empty())
+    return false;
   const TWilHead head = ReadHead(entry.Image);
-  if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16) return false;
+  if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16)
+    return false;
   TDIB picture;
-  if (!picture.SetSize(head.Width, head.Height, FBitCount)) return false;
+  if (!picture.SetSize(head.Width, head.Height, FBitCount))
+    return false;
   std::memcpy(picture.PBits(), entry.Image.data() + entry.HeaderSize,
               std::min(picture.ImageSize(), entry.Image.size() - entry.HeaderSize));
   const auto margins = FindMargins(picture);
-  if (!margins) return false;
+  if (!margins)
+    return false;
   const int32_t x = static_cast<int16_t>(head.X + margins->Left);
   const int32_t y = static_cast<int16_t>(head.Y + margins->Top);
-  TDIB cropped = picture.CopyWindow(margins->Left, margins->Top,
-                                    head.Width - margins->Left - margins->Right,
-                                    head.Height - margins->Top - margins->Bottom);
+  TDIB cropped =
+      picture.CopyWindow(margins->Left, margins->Top, head.Width - margins->Left - margins->Right,
+                         head.Height - margins->Top - margins->Bottom);
   m_Images[static_cast<size_t>(index)].reset();
   ReplaceSlot(index, BuildImageData(cropped, x, y, false, nullptr));
   return true;
@@ -346,7 +371,8 @@ bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {
   std::vector<uint8_t> index(56, 0);
   std::memcpy(index.data(), title.data(), title.size());
   std::string indexName = FindFileIgnoreCase(IndexFileName(fileName));
-  if (indexName.empty()) indexName = IndexFileName(fileName);
+  if (indexName.empty())
+    indexName = IndexFileName(fileName);
   SaveFileBytes(indexName, index.data(), index.size());
   return true;
 }

@@ -15,7 +15,9 @@ namespace qv {
 
 namespace {
 
-std::string SystemReason() { return std::strerror(errno); }
+std::string SystemReason() {
+  return std::strerror(errno);
+}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw EFileError(what + " \"" + path + "\": " + SystemReason());
@@ -37,32 +39,38 @@ bool DirectoryExists(const std::string& path) {
 
 int64_t FileSizeOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (::stat(path.c_str(), &st) != 0)
+    return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty())
+    return false;
   std::string current;
   size_t pos = 0;
   while (pos <= path.size()) {
     const size_t next = path.find(PathDelim, pos);
     current = path.substr(0, next == std::string::npos ? path.size() : next);
     if (!current.empty() && !DirectoryExists(current)) {
-      if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+        return false;
     }
-    if (next == std::string::npos) break;
+    if (next == std::string::npos)
+      break;
     pos = next + 1;
   }
   return DirectoryExists(path);
 }
 
 std::string FindFileIgnoreCase(const std::string& path) {
-  if (FileExists(path)) return path;
+  if (FileExists(path))
+    return path;
   std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::string();
+  if (dir == nullptr)
+    return std::string();
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string candidate = entry->d_name;
@@ -101,10 +109,13 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : m_path(path) {
       m_writable = m_fd >= 0;
       break;
   }
-  if (m_fd < 0) Fail("Cannot open", path);
+  if (m_fd < 0)
+    Fail("Cannot open", path);
 }
 
-TFileStream::~TFileStream() { Close(); }
+TFileStream::~TFileStream() {
+  Close();
+}
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
     : m_fd(other.m_fd), m_writable(other.m_writable), m_path(std::move(other.m_path)) {
@@ -123,28 +134,33 @@ TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
 }
 
 void TFileStream::Close() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_fd >= 0)
+    ::close(m_fd);
   m_fd = -1;
 }
 
 int64_t TFileStream::Size() const {
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) Fail("Cannot read the size of", m_path);
+  if (::fstat(m_fd, &st) != 0)
+    Fail("Cannot read the size of", m_path);
   return static_cast<int64_t>(st.st_size);
 }
 
 size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) const {
-  if (offset < 0) return 0;
+  if (offset < 0)
+    return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset) +
-                                                                   static_cast<off_t>(done));
+    const ssize_t got = ::pread(m_fd, out + done, count - done,
+                                static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       Fail("Cannot read", m_path);
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
     done += static_cast<size_t>(got);
   }
   return done;
@@ -152,7 +168,8 @@ size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) const {
 
 void TFileStream::ReadAtZeroFill(int64_t offset, void* buffer, size_t count) const {
   const size_t got = ReadAt(offset, buffer, count);
-  if (got < count) std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
+  if (got < count)
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
 }
 
 void TFileStream::WriteAt(int64_t offset, const void* buffer, size_t count) {
@@ -163,10 +180,11 @@ void TFileStream::WriteAt(int64_t offset, const void* buffer, size_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::pwrite(m_fd, in + done, count - done, static_cast<off_t>(offset) +
-                                                                   static_cast<off_t>(done));
+    const ssize_t put = ::pwrite(m_fd, in + done, count - done,
+                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       Fail("Cannot write", m_path);
     }
     done += static_cast<size_t>(put);
@@ -174,25 +192,28 @@ void TFileStream::WriteAt(int64_t offset, const void* buffer, size_t count) {
 }
 
 void TFileStream::Truncate(int64_t size) {
-  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) Fail("Cannot resize", m_path);
+  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+    Fail("Cannot resize", m_path);
 }
 
 void TFileStream::Sync() {
-  if (::fsync(m_fd) != 0) Fail("Cannot flush", m_path);
+  if (::fsync(m_fd) != 0)
+    Fail("Cannot flush", m_path);
 }
 
 TSaveFile::TSaveFile(const std::string& path) : m_path(path) {
   static std::atomic<unsigned> counter{0};
-  m_tempPath = ExtractFilePath(path) + "." + ExtractFileName(path) + Format(".%d.%u.tmp",
-                                                                           static_cast<int>(::getpid()),
-                                                                           counter.fetch_add(1));
+  m_tempPath = ExtractFilePath(path) + "." + ExtractFileName(path) +
+               Format(".%d.%u.tmp", static_cast<int>(::getpid()), counter.fetch_add(1));
   const int fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("Cannot create", m_tempPath);
+  if (fd < 0)
+    Fail("Cannot create", m_tempPath);
   ::close(fd);
   m_stream = TFileStream(m_tempPath, TFileStream::Mode::ReadWrite);
   // Keep the permission bits of the file being replaced.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::chmod(m_tempPath.c_str(), st.st_mode & 07777);
+  if (::stat(path.c_str(), &st) == 0)
+    ::chmod(m_tempPath.c_str(), st.st_mode & 07777);
   m_buffer.reserve(kSaveBufferSize);
 }
 
@@ -204,7 +225,8 @@ TSaveFile::~TSaveFile() {
 }
 
 void TSaveFile::FlushBuffer() {
-  if (m_buffer.empty()) return;
+  if (m_buffer.empty())
+    return;
   m_stream.WriteAt(m_written, m_buffer.data(), m_buffer.size());
   m_written += static_cast<int64_t>(m_buffer.size());
   m_buffer.clear();
@@ -217,14 +239,16 @@ void TSaveFile::Write(const void* data, size_t count) {
     m_stream.WriteAt(m_written, in, count);
     m_written += static_cast<int64_t>(count);
   } else {
-    if (m_buffer.size() + count > kSaveBufferSize) FlushBuffer();
+    if (m_buffer.size() + count > kSaveBufferSize)
+      FlushBuffer();
     m_buffer.insert(m_buffer.end(), in, in + count);
   }
   m_position += static_cast<int64_t>(count);
 }
 
 void TSaveFile::Finish() {
-  if (m_finished) return;
+  if (m_finished)
+    return;
   FlushBuffer();
   m_stream.Sync();
   m_stream.Close();
@@ -233,10 +257,12 @@ void TSaveFile::Finish() {
 
 void TSaveFile::Commit() {
   Finish();
-  if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) Fail("Cannot replace", m_path);
+  if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    Fail("Cannot replace", m_path);
   m_committed = true;
   std::string folder = ExtractFilePath(m_path);
-  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     // The rename is already done; a folder that cannot be synced only weakens
     // the guarantee against a power cut, so it is not reported.

@@ -14,9 +14,9 @@ class EFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-bool FileExists(const std::string& path);       // a regular file (or link to one)
+bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool DirectoryExists(const std::string& path);
-int64_t FileSizeOf(const std::string& path);     // -1 when it cannot be read
+int64_t FileSizeOf(const std::string& path);  // -1 when it cannot be read
 bool ForceDirectories(const std::string& path);
 
 // Looks in the folder of `path` for a file whose name equals the name of

@@ -26,12 +26,14 @@ bool SameTextPrefix(const std::string& a, const std::string& b, int count);
 
 const char* BoolToText(bool value);
 
-inline int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t MinInt(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}
 
 // Path pieces, with PathDelim.
 std::string ExtractFilePath(const std::string& fileName);  // folder with trailing delimiter
 std::string ExtractFileName(const std::string& fileName);
-std::string ExtractFileExt(const std::string& fileName);   // ".ext" or ""
+std::string ExtractFileExt(const std::string& fileName);  // ".ext" or ""
 std::string IncludeTrailingDelimiter(const std::string& folder);
 
 std::string UpperAscii(std::string text);

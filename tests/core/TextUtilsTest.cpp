@@ -11,13 +11,21 @@ TEST(TextToInt, Table) {
     int32_t fallback;
     int32_t expected;
   } cases[] = {
-      {"12abc", 5, 5},   {"-7", 0, -7},     {" 7", 0, 0},          {"", 9, 9},
-      {"+3", 0, 3},      {"-0", 1, 0},      {"-", 4, 4},           {"37", 0, 37},
-      {"4294967297", 0, 1},  // low 32 bits of a 64-bit value
+      {"12abc", 5, 5},
+      {"-7", 0, -7},
+      {" 7", 0, 0},
+      {"", 9, 9},
+      {"+3", 0, 3},
+      {"-0", 1, 0},
+      {"-", 4, 4},
+      {"37", 0, 37},
+      {"4294967297", 0, 1},            // low 32 bits of a 64-bit value
       {"99999999999999999999", 6, 6},  // beyond 64 bits
-      {"7 ", 2, 2},      {"0x10", 3, 3},
+      {"7 ", 2, 2},
+      {"0x10", 3, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text, c.fallback), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(TextToInt(c.text, c.fallback), c.expected) << c.text;
 }
 
 TEST(ExtractFileStem, Table) {
@@ -25,11 +33,12 @@ TEST(ExtractFileStem, Table) {
     const char* name;
     const char* stem;
   } cases[] = {
-      {"/data/Hum.wil", "Hum"},  {"Hum.wil2.wil", "Hum"}, {".wil", ""},
-      {"Readme", "Readme"},      {"/x/Items.WIL", "Items"}, {"a.png.png", "a"},
+      {"/data/Hum.wil", "Hum"}, {"Hum.wil2.wil", "Hum"},   {".wil", ""},
+      {"Readme", "Readme"},     {"/x/Items.WIL", "Items"}, {"a.png.png", "a"},
       {"/x.y/plain", "plain"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExtractFileStem(c.name), c.stem) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExtractFileStem(c.name), c.stem) << c.name;
 }
 
 TEST(SplitToken, FieldsOneByOne) {
