@@ -5,6 +5,7 @@ namespace qv::cli {
 int RunInfo(const TArgs& args);
 int RunCreate(const TArgs& args);
 int RunOffset(const TArgs& args);
+int RunPasswd(const TArgs& args);
 int RunExport(const TArgs& args);
 int RunImport(const TArgs& args);
 int RunDelete(const TArgs& args);
@@ -14,12 +15,26 @@ int RunDemo(const TArgs& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"info", "info LIBRARY [--password P]",
-       "prints the library and every entry as one JSON object", {}, RunInfo},
-      {"create", "create LIBRARY --kind wil|wzl --bits 8|16|24|32",
-       "creates an empty library", {}, RunCreate},
-      {"offset", "offset LIBRARY INDEX X Y [--password P]",
-       "changes one entry's drawing offset in the library file", {}, RunOffset},
+      {"info",
+       "info LIBRARY [--password P]",
+       "prints the library and every entry as one JSON object",
+       {},
+       RunInfo},
+      {"create",
+       "create LIBRARY --kind wil|wzl|pak --bits 8|16|24|32 [--password P]",
+       "creates an empty library (a Pak file with the password, default \"kestrovel\")",
+       {},
+       RunCreate},
+      {"offset",
+       "offset LIBRARY INDEX X Y [--password P]",
+       "changes one entry's drawing offset in the library file",
+       {},
+       RunOffset},
+      {"passwd",
+       "passwd LIBRARY --new P [--backup] [--password OLD]",
+       "re-keys a Pak file to a new password (empty: the default); --backup keeps LIBRARY.bak",
+       {"backup"},
+       RunPasswd},
       {"export",
        "export LIBRARY DIR [--from N] [--to M] [--format png|bmp|tga|auto] [--threads N]",
        "writes entries as image files named %.5d plus DIR/Placements/%.5d.txt offsets", {},
