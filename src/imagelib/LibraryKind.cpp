@@ -4,6 +4,8 @@
 #include <string>
 
 #include "imagelib/Wil.h"
+#include "imagelib/Wis.h"
+#include "imagelib/Wzl.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -41,6 +43,10 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
   switch (type) {
     case TImageType::t_Wil:
       return std::make_unique<TWil>(fileName);
+    case TImageType::t_Wis:
+      return std::make_unique<TWis>(fileName);
+    case TImageType::t_Wzl:
+      return std::make_unique<TWzl>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;
