@@ -64,8 +64,10 @@ bool TKestrovel::CheckPassword() {
 }
 
 void TKestrovel::ReadLoaded(int64_t offset, uint8_t* out, size_t count) const {
+  if (count == 0)
+    return;
   std::memset(out, 0, count);
-  if (!m_MemoryStream || count == 0)
+  if (!m_MemoryStream)
     return;
   const auto size = static_cast<int64_t>(m_MemoryStream->size());
   const int64_t begin = std::max<int64_t>(offset, 0);
@@ -327,11 +329,11 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
 
   auto copyPlanes = [&](std::span<const uint8_t> pixels) {
     const size_t colour = std::min(colourSize, pixels.size());
-    std::memcpy(out.Colour.PBits(), pixels.data(), colour);
-    if (out.Alpha) {
-      const size_t alpha = std::min(alphaSize, pixels.size() - colour);
+    if (colour > 0)
+      std::memcpy(out.Colour.PBits(), pixels.data(), colour);
+    const size_t alpha = out.Alpha ? std::min(alphaSize, pixels.size() - colour) : 0;
+    if (alpha > 0)
       std::memcpy(out.Alpha->PBits(), pixels.data() + colour, alpha);
-    }
   };
   if (head.DataLength < 1) {
     copyPlanes(stored);
