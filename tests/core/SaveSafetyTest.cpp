@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
 
 namespace qv {
@@ -25,10 +26,15 @@ struct KindCase {
 const KindCase kKinds[] = {
     {"lib.wil", "lib.WIX", TImageType::t_Wil},
     {"lib.wzl", "lib.wzx", TImageType::t_Wzl},
+    {"lib.Pak", "", TImageType::t_Kestrovel},
 };
 
 std::unique_ptr<TGameImages> Open(const std::string& path, TImageType type) {
   auto lib = CreateLibraryObject(path, type);
+  if (auto* pak = dynamic_cast<TKestrovel*>(lib.get())) {
+    pak->InputPassWord(kDefaultPakPassword);
+    EXPECT_TRUE(pak->CheckPassword());
+  }
   lib->Initialize();
   return lib;
 }
@@ -36,8 +42,7 @@ std::unique_ptr<TGameImages> Open(const std::string& path, TImageType type) {
 // A library with a few sprites; returns its path.
 std::string MakeOld(const test::TempDir& dir, const KindCase& kind) {
   const std::string path = dir.File(kind.file);
-  TGameImages creator(path, kind.type);
-  EXPECT_TRUE(creator.CreateFile(32, ""));
+  EXPECT_TRUE(CreateLibraryObject(path, kind.type)->CreateFile(32, kDefaultPakPassword));
   auto lib = Open(path, kind.type);
   EXPECT_TRUE(lib->Initialized());
   lib->BeginUpdate(-1);
