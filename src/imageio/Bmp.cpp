@@ -36,25 +36,6 @@ struct TBmpInfo {
   bool HasMasks = false;
 };
 
-int MaskShift(uint32_t mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1u) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-int MaskBits(uint32_t mask) {
-  mask >>= MaskShift(mask);
-  int bits = 0;
-  while (mask & 1u) {
-    mask >>= 1;
-    ++bits;
-  }
-  return bits;
-}
-
 // A channel mask must be one run of set bits inside the pixel.
 bool ValidMask(uint32_t mask, int bitCount) {
   if (mask == 0)

@@ -59,6 +59,23 @@ const std::vector<uint8_t>& NearestTable() {
   return table;
 }
 
+// Scales a channel of `bits` bits to 8 bits by repeating its top bits.
+uint8_t WidenChannel(uint32_t value, int bits) {
+  if (bits <= 0)
+    return 0;
+  if (bits >= 8)
+    return static_cast<uint8_t>(value >> (bits - 8));
+  uint32_t out = 0;
+  int filled = 0;
+  while (filled < 8) {
+    out = (out << bits) | value;
+    filled += bits;
+  }
+  return static_cast<uint8_t>(out >> (filled - 8));
+}
+
+}  // namespace
+
 int MaskShift(uint32_t mask) {
   if (mask == 0)
     return 0;
@@ -79,23 +96,6 @@ int MaskBits(uint32_t mask) {
   }
   return bits;
 }
-
-// Scales a channel of `bits` bits to 8 bits by repeating its top bits.
-uint8_t WidenChannel(uint32_t value, int bits) {
-  if (bits <= 0)
-    return 0;
-  if (bits >= 8)
-    return static_cast<uint8_t>(value >> (bits - 8));
-  uint32_t out = 0;
-  int filled = 0;
-  while (filled < 8) {
-    out = (out << bits) | value;
-    filled += bits;
-  }
-  return static_cast<uint8_t>(out >> (filled - 8));
-}
-
-}  // namespace
 
 uint8_t NearestPaletteIndex(uint32_t rgb) {
   // Pure black is always palette entry 0, the transparent colour.

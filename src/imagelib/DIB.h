@@ -104,6 +104,10 @@ inline uint8_t Widen6(uint32_t v) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
+// Position of a channel mask's lowest set bit, and its number of bits.
+int MaskShift(uint32_t mask);
+int MaskBits(uint32_t mask);
+
 // Nearest entry of the built-in palette to a 0x00RRGGBB colour.
 uint8_t NearestPaletteIndex(uint32_t rgb);
 

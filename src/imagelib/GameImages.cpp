@@ -33,8 +33,15 @@ std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t,
   return nullptr;
 }
 
-TGraphic* TGameImages::GetBitmap(int) {
-  return nullptr;
+TGraphic* TGameImages::GetBitmap(int index) {
+  // The same decoding as Get; the library keeps the result until the next
+  // call. A kind whose Get decodes nothing returns nil here too.
+  int32_t x = 0, y = 0;
+  auto graphic = Get(index, x, y);
+  if (!graphic)
+    return nullptr;
+  Source = std::move(graphic);
+  return Source.get();
 }
 
 TPoint TGameImages::GetPoint(int) {

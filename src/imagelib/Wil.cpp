@@ -209,14 +209,6 @@ std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
   return graphic;
 }
 
-TGraphic* TWil::GetBitmap(int index) {
-  auto graphic = Decode(index, nullptr, nullptr);
-  if (!graphic)
-    return nullptr;
-  Source = std::move(graphic);
-  return Source.get();
-}
-
 std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
 }

@@ -19,8 +19,6 @@ class TWil : public TGameImages {
  public:
   explicit TWil(const std::string& fileName);
   ~TWil() override;
-
-  TGraphic* GetBitmap(int index) override;
   TPoint GetPoint(int index) override;
   void SetPoint(int index, TPoint point) override;
   void Initialize() override;

@@ -182,12 +182,6 @@ std::unique_ptr<TGraphic> TWis::Decode(int index, int32_t* x, int32_t* y) {
   return graphic;
 }
 
-TGraphic* TWis::GetBitmap(int index) {
-  Source.reset();
-  Source = Decode(index, nullptr, nullptr);
-  return Source.get();
-}
-
 std::unique_ptr<TGraphic> TWis::Get(int index, int32_t& x, int32_t& y) {
   x = 0;
   y = 0;

@@ -51,8 +51,6 @@ class TWis : public TGameImages {
 
   explicit TWis(const std::string& fileName);
   ~TWis() override;
-
-  TGraphic* GetBitmap(int index) override;
   TPoint GetPoint(int index) override;
   void SetPoint(int index, TPoint point) override;
   void Initialize() override;

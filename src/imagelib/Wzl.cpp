@@ -288,14 +288,6 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
   return graphic;
 }
 
-TGraphic* TWzl::GetBitmap(int index) {
-  auto graphic = Decode(index, nullptr, nullptr);
-  if (!graphic)
-    return nullptr;
-  Source = std::move(graphic);
-  return Source.get();
-}
-
 std::unique_ptr<TGraphic> TWzl::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
 }

@@ -74,8 +74,6 @@ class TWzl : public TGameImages {
 
   explicit TWzl(const std::string& fileName);
   ~TWzl() override;
-
-  TGraphic* GetBitmap(int index) override;
   TPoint GetPoint(int index) override;
   void SetPoint(int index, TPoint point) override;
   void Initialize() override;
