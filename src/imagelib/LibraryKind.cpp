@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "util/TextUtils.h"
 
@@ -41,6 +42,8 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
   switch (type) {
     case TImageType::t_Wil:
       return std::make_unique<TWil>(fileName);
+    case TImageType::t_Kestrovel:
+      return std::make_unique<TKestrovel>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;

@@ -1,0 +1,508 @@
+// The read side of the Pak container: signature, header, password check,
+// index and entries, decoding.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "crypto/PixelPacking.h"
+#include "crypto/ZlibCodec.h"
+#include "imagelib/Kestrovel.h"
+#include "util/ByteIO.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t kCipherBlock = 20;
+
+bool ValidBitCount(int bits) {
+  return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Bytes of a run that hold what `entries` index entries need, deciphered as
+// the same run the writer enciphered (`claimed` entries long): whole 20-byte
+// blocks decipher on their own, so a run cut at a block boundary gives the
+// same bytes as the whole run.
+int64_t IndexRunBytes(int64_t claimed, int64_t kept, int entryBytes) {
+  const int64_t whole = claimed * entryBytes;
+  const int64_t needed = kept * entryBytes;
+  const int64_t rounded = (needed + kCipherBlock - 1) / kCipherBlock * kCipherBlock;
+  return std::min(whole, rounded);
+}
+
+}  // namespace
+
+TKestrovel::TKestrovel(const std::string& fileName)
+    : TGameImages(fileName, TImageType::t_Kestrovel) {
+  FDenyReadWrite = true;
+}
+
+TKestrovel::~TKestrovel() {
+  TKestrovel::Finalize();
+}
+
+void TKestrovel::InputPassWord(const std::string& password) {
+  PrepareKey(PasswordToKeyText(password), FKeyData, FChain);
+}
+
+bool TKestrovel::CheckPassword() {
+  FPasswordAccepted = false;
+  if (!ReadSignatureAndHeader())
+    return false;
+  if (!VerifyPassword())
+    return false;
+  m_bfType = FHeader.bfType;
+  FImageCount =
+      static_cast<int>(std::min<uint32_t>(FHeader.ImageCount, std::numeric_limits<int32_t>::max()));
+  FBitCount = ValidBitCount(FHeader.BitCount) ? FHeader.BitCount : 8;
+  SpaceDIB = FillDIB();
+  m_SpaceGraphic = SpaceDIB ? std::make_unique<TGraphic>(*SpaceDIB) : nullptr;
+  FPasswordAccepted = true;
+  return true;
+}
+
+void TKestrovel::ReadLoaded(int64_t offset, uint8_t* out, size_t count) const {
+  std::memset(out, 0, count);
+  if (!m_MemoryStream || count == 0)
+    return;
+  const auto size = static_cast<int64_t>(m_MemoryStream->size());
+  const int64_t begin = std::max<int64_t>(offset, 0);
+  const int64_t end = std::min<int64_t>(offset + static_cast<int64_t>(count), size);
+  if (begin >= end)
+    return;
+  std::memcpy(out + (begin - offset), m_MemoryStream->data() + begin,
+              static_cast<size_t>(end - begin));
+}
+
+bool TKestrovel::ReadSignatureAndHeader() {
+  m_bfType = 0;
+  m_btKestrovel = 0;
+  FHeader = TPakFileHeader{};
+  FHeaderInfo.fill(0);
+  if (!FileExists(FFileName))
+    return false;
+  if (!m_FileStream) {
+    m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  }
+  if (!m_MemoryStream) {
+    auto copy = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(m_FileStream->Size()));
+    copy->resize(m_FileStream->ReadAt(0, copy->data(), copy->size()));
+    m_MemoryStream = std::move(copy);
+  }
+  ReadLoaded(0, FHeaderInfo.data(), FHeaderInfo.size());
+  const int flavour = PakFlavourOf(FHeaderInfo.data());
+  if (flavour < 0)
+    return false;
+  m_btKestrovel = static_cast<uint8_t>(flavour);
+
+  const int position = PakHeaderPosition(flavour);
+  m_LeadIn.assign(static_cast<size_t>(position), 0);
+  ReadLoaded(0, m_LeadIn.data(), m_LeadIn.size());
+  m_LongSignatureTail.clear();
+  if (flavour == 0 &&
+      SameTextPrefix(std::string(FHeaderInfo.begin(), FHeaderInfo.end()), "Kestrovel", 9)) {
+    m_LongSignatureTail.assign(FHeaderInfo.begin() + 5, FHeaderInfo.begin() + 9);
+  }
+
+  std::array<uint8_t, kPakHeaderBytes> raw{};
+  ReadLoaded(position, raw.data(), raw.size());
+  const TKeyMaterial& key = PakHeaderKey(flavour);
+  TChain chain = key.Chain;
+  DecryptChained(raw.data(), raw.data(), raw.size(), chain, key.KeyData);
+  FHeader = TPakFileHeader::FromBytes(raw.data());
+  return true;
+}
+
+bool TKestrovel::VerifyPassword() {
+  if (m_btKestrovel == 0 && FHeader.CheckCode[0] == 0 && FKeyData == FHeader.KeyData &&
+      FChain == FHeader.Chain) {
+    UpgradeStoredKey();
+  }
+  FHeader.KeyData = FKeyData;
+  FHeader.Chain = FChain;
+  if (FHeader.CheckCode[0] > 12)
+    return false;
+  std::string text = FHeader.CheckCodeBytes();
+  TChain chain = FHeader.Chain;
+  DecryptChained(reinterpret_cast<const uint8_t*>(text.data()),
+                 reinterpret_cast<uint8_t*>(text.data()), text.size(), chain, FHeader.KeyData);
+  return text == kPakCheckText0 || text == kPakCheckText1 || text == kPakCheckText2;
+}
+
+void TKestrovel::UpgradeStoredKey() {
+  // The old file kept the key material of its password in its header. It
+  // now gets a check code made with that material, and the key fields are
+  // cleared, so the file no longer holds what opens it.
+  const TPakFileHeader before = FHeader;
+  std::string code = kPakCheckText0;
+  TChain chain = FHeader.Chain;
+  EncryptChained(reinterpret_cast<const uint8_t*>(code.data()),
+                 reinterpret_cast<uint8_t*>(code.data()), code.size(), chain, FHeader.KeyData);
+  FHeader.SetCheckCode(code);
+  FHeader.KeyData.fill(0);
+  FHeader.Chain.fill(0);
+
+  std::vector<uint8_t>& file = *m_MemoryStream;
+  const std::vector<uint8_t> block = HeaderBlock(FHeader);
+  // Bytes 5..260 take the new header; the byte after it stays as it is.
+  const size_t end = static_cast<size_t>(PakHeaderPosition(0) + kPakHeaderBytes);
+  if (file.size() < end)
+    file.resize(end, 0);
+  std::vector<uint8_t> old(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+  std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end), file.begin());
+  if (!m_FileStream->Writable())
+    return;  // kept in memory; the file is read-only
+  try {
+    TSaveFile save(FFileName);
+    save.Write(file);
+    save.Finish();
+    m_FileStream.reset();
+    save.Commit();
+    ReopenFile();
+  } catch (...) {
+    std::copy(old.begin(), old.end(), file.begin());
+    FHeader = before;
+    if (!m_FileStream)
+      ReopenFile();
+    throw;
+  }
+}
+
+void TKestrovel::ReopenFile() {
+  m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+}
+
+void TKestrovel::Initialize() {
+  if (!FPasswordAccepted || FInitialized)
+    return;
+  if (!m_MemoryStream) {
+    // The check was made on an earlier copy; read the file again.
+    if (!ReadSignatureAndHeader() || !VerifyPassword())
+      return;
+  }
+  LoadIndex();
+  FImageCount = static_cast<int>(m_Images.size());
+  FInitialized = true;
+  FDenyReadWrite = false;
+}
+
+std::vector<uint8_t> TKestrovel::ReadIndexRun(int64_t offset, int64_t entries,
+                                              int entryBytes) const {
+  const auto fileSize = static_cast<int64_t>(m_MemoryStream->size());
+  // An index cannot hold more entries than the file has bytes for.
+  const int64_t held = std::max<int64_t>(0, (fileSize - offset) / entryBytes);
+  const int64_t kept = std::min(entries, held);
+  std::vector<uint8_t> run(static_cast<size_t>(IndexRunBytes(entries, kept, entryBytes)));
+  ReadLoaded(offset, run.data(), run.size());
+  TChain chain = FHeader.Chain;
+  DecryptChained(run.data(), run.data(), run.size(), chain, FHeader.KeyData);
+  run.resize(static_cast<size_t>(kept * entryBytes));
+  return run;
+}
+
+void TKestrovel::LoadIndex() {
+  FireBeginRead();
+  m_Images.clear();
+  ResetLoadBudget(static_cast<int64_t>(m_MemoryStream->size()));
+  if (LegacyLayout()) {
+    LoadLegacyIndex();
+  } else {
+    LoadCurrentIndex();
+  }
+  m_MemoryStream.reset();
+  FireEndRead();
+}
+
+void TKestrovel::LoadCurrentIndex() {
+  const std::vector<uint8_t> index = ReadIndexRun(FHeader.IndexOffset, FHeader.ImageCount, 4);
+  const size_t n = index.size() / 4;
+  m_Images.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    FireRead();
+    auto entry = std::make_unique<TImageData>();
+    const int32_t offset = GetI32(index.data() + 4 * i);
+    if (offset >= DataStart()) {
+      std::array<uint8_t, kPakImageHeadBytes> raw{};
+      ReadLoaded(offset, raw.data(), raw.size());
+      TChain chain = FHeader.Chain;
+      DecryptChained(raw.data(), raw.data(), raw.size(), chain, FHeader.KeyData);
+      const TPakImageHead head = TPakImageHead::FromBytes(raw.data());
+      int64_t pixels = 0;
+      if (head.DataLength > 0) {
+        pixels = head.DataLength;
+      } else if (head.Width > 0 && head.Height > 0) {
+        const int bits = PakFormatBits(head.PixelFormat);
+        if (bits > 0)
+          pixels = DibRowBytes(head.Width, bits) * head.Height;
+        if (head.HasAlpha != 0)
+          pixels += DibRowBytes(head.Width, 8) * head.Height;
+      }
+      const int64_t size = kPakImageHeadBytes + pixels;
+      if (size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
+        entry->OffSet = offset;
+        entry->HeaderSize = kPakImageHeadBytes;
+        entry->DataSize = static_cast<int32_t>(size);
+        entry->boCompression = head.DataLength > 0;
+        entry->Image.resize(static_cast<size_t>(size));
+        ReadLoaded(offset, entry->Image.data(), entry->Image.size());
+      }
+      // else: the entry claims more bytes than the file could ever hold; it
+      // stays empty rather than making the open allocate without bound.
+    }
+    m_Images.push_back(std::move(entry));
+  }
+}
+
+void TKestrovel::LoadLegacyIndex() {
+  const std::vector<uint8_t> index = ReadIndexRun(FHeader.IndexOffset, FHeader.ImageCount, 8);
+  const size_t n = index.size() / 8;
+  m_Images.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    FireRead();
+    auto entry = std::make_unique<TImageData>();
+    const int32_t offset = GetI32(index.data() + 8 * i);
+    const int32_t length = GetI32(index.data() + 8 * i + 4);
+    const int64_t size = static_cast<int64_t>(kPakLegacyHeadBytes) + length;
+    if (length > 0 && size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
+      entry->OffSet = offset;
+      entry->HeaderSize = kPakLegacyHeadBytes;
+      entry->DataSize = static_cast<int32_t>(size);
+      entry->Image.resize(static_cast<size_t>(size));
+      ReadLoaded(offset, entry->Image.data(), entry->Image.size());
+      const auto head = TPakLegacyImageHead::FromBytes(DecryptHead(*entry).data());
+      entry->boCompression = head.Compression == ctRLE || head.Compression == ctZlib;
+    }
+    m_Images.push_back(std::move(entry));
+  }
+}
+
+void TKestrovel::Finalize() {
+  FInitialized = false;
+  FPasswordAccepted = false;
+  SpaceDIB.reset();
+  m_SpaceGraphic.reset();
+  m_FileStream.reset();
+  m_MemoryStream.reset();
+  TGameImages::Finalize();
+}
+
+std::array<uint8_t, kPakImageHeadBytes> TKestrovel::DecryptHead(const TImageData& entry) const {
+  std::array<uint8_t, kPakImageHeadBytes> head{};
+  const size_t count = std::min(
+      {static_cast<size_t>(std::max(entry.HeaderSize, 0)), entry.Image.size(), head.size()});
+  TChain chain = FHeader.Chain;
+  DecryptChained(entry.Image.data(), head.data(), count, chain, FHeader.KeyData);
+  return head;
+}
+
+void TKestrovel::EncryptHead(TImageData& entry, const uint8_t* head, int count) const {
+  const size_t n = std::min(static_cast<size_t>(count), entry.Image.size());
+  TChain chain = FHeader.Chain;
+  EncryptChained(head, entry.Image.data(), n, chain, FHeader.KeyData);
+}
+
+TKestrovel::TDecodeResult TKestrovel::DecodeEntry(const TImageData& entry, TDecoded& out) const {
+  if (entry.Empty())
+    return TDecodeResult::Blank;
+  return entry.HeaderSize == kPakLegacyHeadBytes ? DecodeLegacy(entry, out)
+                                                 : DecodeCurrent(entry, out);
+}
+
+TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDecoded& out) const {
+  const TPakImageHead head = TPakImageHead::FromBytes(DecryptHead(entry).data());
+  out.X = head.X;
+  out.Y = head.Y;
+  out.Compression = head.DataLength > 0 ? 1 : 0;
+  // A negative side makes a picture of nothing, whatever the product says.
+  if (head.Width <= 0 || head.Height <= 0)
+    return TDecodeResult::Blank;
+  const int bits = PakFormatBits(head.PixelFormat);
+  if (bits == 0 || !out.Colour.SetSize(head.Width, head.Height, bits)) {
+    return TDecodeResult::Failed;
+  }
+  const size_t colourSize = out.Colour.ImageSize();
+  size_t alphaSize = 0;
+  if (head.HasAlpha != 0) {
+    out.Alpha.emplace(head.Width, head.Height, 8);
+    alphaSize = out.Alpha->ImageSize();
+  }
+  const size_t start = static_cast<size_t>(entry.HeaderSize);
+  std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+
+  auto copyPlanes = [&](std::span<const uint8_t> pixels) {
+    const size_t colour = std::min(colourSize, pixels.size());
+    std::memcpy(out.Colour.PBits(), pixels.data(), colour);
+    if (out.Alpha) {
+      const size_t alpha = std::min(alphaSize, pixels.size() - colour);
+      std::memcpy(out.Alpha->PBits(), pixels.data() + colour, alpha);
+    }
+  };
+  if (head.DataLength < 1) {
+    copyPlanes(stored);
+    return TDecodeResult::Ok;
+  }
+  stored = stored.first(std::min(stored.size(), static_cast<size_t>(head.DataLength)));
+  try {
+    if (!out.Alpha) {
+      // The common case inflates straight into the bitmap.
+      if (InflateInto(stored, std::span<uint8_t>(out.Colour.PBits(), colourSize)) == 0) {
+        return TDecodeResult::Failed;
+      }
+      return TDecodeResult::Ok;
+    }
+    std::vector<uint8_t> pixels(colourSize + alphaSize);
+    const size_t produced = InflateInto(stored, pixels);
+    if (produced == 0)
+      return TDecodeResult::Failed;
+    copyPlanes(pixels);
+  } catch (const EDecompressionError&) {
+    // A damaged stream decodes to nothing, like an unknown pixel format:
+    // every caller already handles a missing picture, also on the export's
+    // worker threads.
+    return TDecodeResult::Failed;
+  }
+  return TDecodeResult::Ok;
+}
+
+TKestrovel::TDecodeResult TKestrovel::DecodeLegacy(const TImageData& entry, TDecoded& out) const {
+  const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(DecryptHead(entry).data());
+  out.X = head.X;
+  out.Y = head.Y;
+  out.Compression = head.Compression;
+  if (head.Width <= 0 || head.Height <= 0)
+    return TDecodeResult::Blank;
+  if (!out.Colour.SetSize(head.Width, head.Height, FBitCount))
+    return TDecodeResult::Failed;
+  const size_t start = static_cast<size_t>(entry.HeaderSize);
+  const std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+  try {
+    UnpackPixels(head.Compression, stored,
+                 std::span<uint8_t>(out.Colour.PBits(), out.Colour.ImageSize()), head.Width,
+                 head.Height, FBitCount / 8);
+  } catch (const EDecompressionError&) {
+    // See DecodeCurrent: a damaged stream gives no picture.
+    return TDecodeResult::Failed;
+  }
+  return TDecodeResult::Ok;
+}
+
+std::unique_ptr<TGraphic> TKestrovel::BlankGraphic() {
+  auto blank = FillDIB();
+  if (!blank)
+    return nullptr;
+  return std::make_unique<TGraphic>(std::move(*blank));
+}
+
+namespace {
+
+std::unique_ptr<TGraphic> MakeGraphic(TDIB colour, const std::optional<TDIB>& alpha) {
+  if (alpha)
+    return std::make_unique<TGraphic>(TGraphic::WithAlpha(std::move(colour), *alpha));
+  return std::make_unique<TGraphic>(std::move(colour));
+}
+
+}  // namespace
+
+TGraphic* TKestrovel::GetBitmap(int index) {
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return m_SpaceGraphic.get();
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty())
+    return m_SpaceGraphic.get();
+  TDecoded decoded;
+  const TDecodeResult result = DecodeEntry(entry, decoded);
+  if (result == TDecodeResult::Blank)
+    return m_SpaceGraphic.get();
+  Source.reset();
+  if (result == TDecodeResult::Failed)
+    return nullptr;
+  Source = MakeGraphic(std::move(decoded.Colour), decoded.Alpha);
+  return Source.get();
+}
+
+std::unique_ptr<TGraphic> TKestrovel::Get(int index, int32_t& x, int32_t& y) {
+  x = 0;
+  y = 0;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return BlankGraphic();
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty())
+    return BlankGraphic();
+  TDecoded decoded;
+  const TDecodeResult result = DecodeEntry(entry, decoded);
+  if (result == TDecodeResult::Blank)
+    return BlankGraphic();
+  x = decoded.X;
+  y = decoded.Y;
+  if (result == TDecodeResult::Failed)
+    return nullptr;
+  return MakeGraphic(std::move(decoded.Colour), decoded.Alpha);
+}
+
+TPoint TKestrovel::GetPoint(int index) {
+  if (!FInitialized || !ValidIndex(index))
+    return {};
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty())
+    return {};
+  const auto head = DecryptHead(entry);
+  return {GetI16(head.data() + 8), GetI16(head.data() + 10)};
+}
+
+void TKestrovel::SetPoint(int index, TPoint point) {
+  if (!FInitialized || !ValidIndex(index))
+    return;
+  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty() || entry.Image.size() < static_cast<size_t>(entry.HeaderSize))
+    return;
+  auto head = DecryptHead(entry);
+  PutI16(head.data() + 8, point.X);
+  PutI16(head.data() + 10, point.Y);
+  std::vector<uint8_t> stored(entry.Image.begin(), entry.Image.begin() + entry.HeaderSize);
+  TChain chain = FHeader.Chain;
+  EncryptChained(head.data(), stored.data(), stored.size(), chain, FHeader.KeyData);
+  // Written first, so a failed write leaves the entry in memory as on disk.
+  if (entry.OffSet >= DataStart() && m_FileStream) {
+    m_FileStream->WriteAt(entry.OffSet, stored.data(), stored.size());
+  }
+  std::copy(stored.begin(), stored.end(), entry.Image.begin());
+}
+
+const TPakImageHead* TKestrovel::GetImageInfo(int index) {
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return nullptr;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty())
+    return nullptr;
+  const auto bytes = DecryptHead(entry);
+  if (entry.HeaderSize == kPakLegacyHeadBytes) {
+    const TPakLegacyImageHead legacy = TPakLegacyImageHead::FromBytes(bytes.data());
+    m_ImageInfo = TPakImageHead{};
+    m_ImageInfo.PixelFormat = PakFormatOfBitCount(FBitCount);
+    m_ImageInfo.Width = legacy.Width;
+    m_ImageInfo.Height = legacy.Height;
+    m_ImageInfo.X = legacy.X;
+    m_ImageInfo.Y = legacy.Y;
+    const bool packed = legacy.Compression == ctRLE || legacy.Compression == ctZlib;
+    m_ImageInfo.DataLength = packed ? entry.DataSize - entry.HeaderSize : 0;
+  } else {
+    m_ImageInfo = TPakImageHead::FromBytes(bytes.data());
+  }
+  return &m_ImageInfo;
+}
+
+std::optional<uint8_t> TKestrovel::CompressionOf(int index) const {
+  if (!ValidIndex(index))
+    return std::nullopt;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Empty())
+    return std::nullopt;
+  const auto bytes = DecryptHead(entry);
+  if (entry.HeaderSize == kPakLegacyHeadBytes)
+    return bytes[0];
+  return TPakImageHead::FromBytes(bytes.data()).DataLength > 0 ? uint8_t{ctZlib} : uint8_t{ctRaw};
+}
+
+}  // namespace qv

@@ -1,0 +1,153 @@
+#include "ops/PakPasswords.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "util/FileUtils.h"
+#include "util/TextCodec.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+// Blanks as a text list trims them: every character up to the space.
+std::string TrimBlanks(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+    ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+    --last;
+  return text.substr(first, last - first);
+}
+
+// Lists copied from Windows name their files with backslashes.
+std::string BareFileName(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+std::string ExecutableFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0)
+    return std::string();
+  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
+                         const std::string& xdgConfigHome, const std::string& home) {
+  if (!exeDir.empty() && exeDirWritable)
+    return IncludeTrailingDelimiter(exeDir);
+  std::string config = xdgConfigHome;
+  if (config.empty())
+    config = IncludeTrailingDelimiter(home.empty() ? "." : home) + ".config";
+  return IncludeTrailingDelimiter(config) + "quorvane" + PathDelim;
+}
+
+std::string ResolveAppDir() {
+  const std::string exeDir = ExecutableFolder();
+  const bool writable = !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0;
+  return ChooseAppDir(exeDir, writable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+}
+
+std::vector<TPakPassword> ParsePakPasswords(const std::string& text) {
+  std::vector<TPakPassword> items;
+  for (const std::string& raw : SplitLines(text)) {
+    const std::string line = TrimBlanks(raw);
+    if (line.empty() || line[0] == '1')
+      continue;
+    TPakPassword item;
+    if (line.find('|') == std::string::npos) {
+      item.sFileName = line;
+    } else {
+      const std::string rest = SplitToken(line, item.sFileName, "|");
+      SplitToken(rest, item.sPassWord, "|");
+    }
+    if (item.sPassWord.empty())
+      item.sPassWord = kDefaultPakPassword;
+    if (!item.sFileName.empty())
+      items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName) {
+  const std::string path = fileName.empty() ? list.PasswordFile() : fileName;
+  std::string text;
+  if (FileExists(path)) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    text = DecodeTextFile(std::string(bytes.begin(), bytes.end()));
+  } else {
+    text = list.g_sAppDir + "Data" + PathDelim + "Velquist.Pak|" + kDefaultPakPassword;
+  }
+  list.Items = ParsePakPasswords(text);
+}
+
+bool SavePakPasswords(const TPakPasswordList& list) {
+  std::string text;
+  for (const TPakPassword& item : list.Items) {
+    text += item.sFileName + "|" + item.sPassWord + "\n";
+  }
+  try {
+    if (!list.g_sAppDir.empty() && !DirectoryExists(list.g_sAppDir)) {
+      ForceDirectories(list.g_sAppDir.substr(0, list.g_sAppDir.size() - 1));
+    }
+    SaveFileBytes(list.PasswordFile(), text.data(), text.size());
+  } catch (const EFileError&) {
+    // The list stays as it is in memory; the caller tells the user, if anyone.
+    return false;
+  }
+  return true;
+}
+
+std::string GetPakPassword(const TPakPasswordList& list, const std::string& fileName) {
+  const std::string name = BareFileName(fileName);
+  for (const TPakPassword& item : list.Items) {
+    if (SameTextAscii(BareFileName(item.sFileName), name))
+      return item.sPassWord;
+  }
+  return std::string();
+}
+
+bool SetPakPassword(TPakPasswordList& list, const std::string& fileName,
+                    const std::string& password) {
+  const std::string name = BareFileName(fileName);
+  for (TPakPassword& item : list.Items) {
+    if (SameTextAscii(BareFileName(item.sFileName), name)) {
+      item.sPassWord = password;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qv
