@@ -19,16 +19,19 @@ int RunCreate(const TArgs& args) {
   TImageType type;
   if (kind == "wil") {
     type = TImageType::t_Wil;
+  } else if (kind == "wzl") {
+    type = TImageType::t_Wzl;
   } else {
-    throw UsageError("--kind must be wil");
+    throw UsageError("--kind must be wil or wzl");
   }
+  // A Wzl library stores no bit count: each entry carries its own format.
   TGameImages library(path, type);
   if (!library.CreateFile(bits, args.Option("password").value_or(""))) {
     std::cerr << "cannot create " << path << "\n";
     return kExitFailed;
   }
   std::cout << "{\"created\":" << JsonString(path) << ",\"kind\":" << JsonString(kind)
-            << ",\"bitCount\":" << bits << "}\n";
+            << ",\"bitCount\":" << (type == TImageType::t_Wzl ? 8 : bits) << "}\n";
   return kExitOk;
 }
 

@@ -5,6 +5,8 @@
 
 #include "cli/CliArgs.h"
 #include "imagelib/Wil.h"
+#include "imagelib/Wis.h"
+#include "imagelib/Wzl.h"
 
 namespace qv::cli {
 
@@ -14,9 +16,37 @@ namespace {
 void WriteKindFields(std::ostream& out, TGameImages& library) {
   if (auto* wil = dynamic_cast<TWil*>(&library))
     out << ",\"version\":" << wil->Version();
+  if (auto* wis = dynamic_cast<TWis*>(&library))
+    out << ",\"indexOffset\":" << wis->IndexOffset();
+}
+
+// The number of entries: Wis libraries read their entries from the file on
+// demand and keep only the index records.
+size_t EntryCount(TGameImages& library) {
+  if (library.ImageType() == TImageType::t_Wis)
+    return static_cast<size_t>(library.ImageCount());
+  return library.m_Images.size();
+}
+
+void WriteWisEntry(std::ostream& out, TWis& wis, int index) {
+  const auto head = wis.ImageHead(index);
+  int32_t x = 0, y = 0;
+  const auto graphic = wis.Get(index, x, y);
+  out << "{\"index\":" << index << ",\"empty\":false,\"blank\":false";
+  if (!graphic)
+    out << ",\"decodable\":false";
+  // The stored width; the decoded bitmap is widened to a multiple of 4.
+  out << ",\"width\":" << (graphic && head ? head->Width : 0)
+      << ",\"height\":" << (graphic && head ? head->Height : 0) << ",\"x\":" << (head ? head->X : 0)
+      << ",\"y\":" << (head ? head->Y : 0)
+      << ",\"compressed\":" << (head && head->Compressed == 1 ? "true" : "false") << "}";
 }
 
 void WriteEntry(std::ostream& out, TGameImages& library, int index) {
+  if (auto* wis = dynamic_cast<TWis*>(&library)) {
+    WriteWisEntry(out, *wis, index);
+    return;
+  }
   const TImageData& entry = *library.m_Images[static_cast<size_t>(index)];
   int32_t x = 0, y = 0;
   const auto graphic = library.Get(index, x, y);
@@ -31,8 +61,15 @@ void WriteEntry(std::ostream& out, TGameImages& library, int index) {
       << ",\"blank\":" << (blank ? "true" : "false");
   if (!decodable)
     out << ",\"decodable\":false";
-  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y
-      << "}";
+  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y;
+  if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
+    // Every Wzl entry has its own pixel format and storage.
+    const auto head = wzl->GetImageInfo(index);
+    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
+        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
+        << ",\"alpha\":" << (graphic && graphic->HasAlphaChannel() ? "true" : "false");
+  }
+  out << "}";
 }
 
 }  // namespace
@@ -43,13 +80,14 @@ int RunInfo(const TArgs& args) {
   auto library = OpenLibrary(args.At(0), args);
   if (!library)
     return kExitFailed;
+  const size_t count = EntryCount(*library);
   std::ostringstream out;
   out << "{\"file\":" << JsonString(library->FileName())
       << ",\"kind\":" << JsonString(ImageTypeName(library->ImageType()))
-      << ",\"bitCount\":" << library->BitCount() << ",\"count\":" << library->m_Images.size();
+      << ",\"bitCount\":" << library->BitCount() << ",\"count\":" << count;
   WriteKindFields(out, *library);
   out << ",\"entries\":[";
-  for (size_t i = 0; i < library->m_Images.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0)
       out << ",";
     WriteEntry(out, *library, static_cast<int>(i));

@@ -2,6 +2,7 @@
 
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
+#include "imagelib/Wzl.h"
 
 namespace qv {
 
@@ -79,6 +80,9 @@ bool TGameImages::CreateFile(int bitCount, const std::string&) {
   switch (FImageType) {
     case TImageType::t_Wil:
       return TWil::CreateEmptyFiles(FFileName, bitCount);
+    case TImageType::t_Wzl:
+      // Entries carry their own pixel format: the bit count is not stored.
+      return TWzl::CreateEmptyFiles(FFileName);
     default:
       // Other kinds create their own files (see their CreateFile).
       return false;

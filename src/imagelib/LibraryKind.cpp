@@ -5,6 +5,8 @@
 
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
+#include "imagelib/Wis.h"
+#include "imagelib/Wzl.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -44,6 +46,10 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
       return std::make_unique<TWil>(fileName);
     case TImageType::t_Kestrovel:
       return std::make_unique<TKestrovel>(fileName);
+    case TImageType::t_Wis:
+      return std::make_unique<TWis>(fileName);
+    case TImageType::t_Wzl:
+      return std::make_unique<TWzl>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;

@@ -1,0 +1,570 @@
+#include "imagelib/Wzl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "crypto/ZlibCodec.h"
+#include "imagelib/Wil.h"
+#include "util/ByteIO.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kAddressLength = sizeof(kWzlTitleAddress) - 1;
+static_assert(kAddressLength == 19, "the title areas hold a 19-character address");
+
+// How much larger than the bytes its data yields a decoded picture may be:
+// the missing rows read as 0, but a header may not make a few stored bytes
+// allocate gigabytes.
+constexpr int64_t kDecodeSlack = 16 << 20;
+
+// Colour bytes of a picture: Height rows padded to 4 bytes; 0 for a format
+// with no readable pixels or a nonsensical size.
+int64_t ColourBytes(const TWzlImageHead& head) {
+  const int bits = WzlBitsOfFormat(head.PixelFormat);
+  if (bits == 0 || head.Width < 0 || head.Height < 0)
+    return 0;
+  return DibRowBytes(head.Width, bits) * head.Height;
+}
+
+std::vector<uint8_t> HalfAlphaPlane(const TDIB& alpha) {
+  const int w = alpha.Width(), h = alpha.Height();
+  const size_t half = static_cast<size_t>(w / 2);
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h) / 2, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* a = alpha.ScanLine(y);
+    uint8_t* out = plane.data() + static_cast<size_t>(y) * half;
+    for (size_t i = 0; i < half; ++i) {
+      out[i] = (i % 2 == 0) ? a[2 * i] : static_cast<uint8_t>((a[2 * i] + a[2 * i + 1]) / 2);
+    }
+  }
+  return plane;
+}
+
+std::unique_ptr<TGraphic> MakeGraphic(TWzlPixels pixels) {
+  auto graphic = std::make_unique<TGraphic>();
+  if (!graphic->Dib.SetSize(pixels.Head.Width, pixels.Head.Height, pixels.Bits))
+    return nullptr;
+  std::memcpy(graphic->Dib.PBits(), pixels.Colour.data(),
+              std::min(pixels.Colour.size(), graphic->Dib.ImageSize()));
+  if (pixels.Alpha)
+    *graphic = TGraphic::WithAlpha(std::move(graphic->Dib), *pixels.Alpha);
+  return graphic;
+}
+
+std::array<uint8_t, 44> AddressTitleArea() {
+  auto area = MakeTitleArea(kWzlTitleAddress);
+  std::memcpy(area.data(), kWzlTitleAddress, kAddressLength);
+  return area;
+}
+
+}  // namespace
+
+TWzlImageHead TWzlImageHead::Parse(const uint8_t* p) {
+  TWzlImageHead head;
+  head.PixelFormat = p[0];
+  head.Width = GetI16(p + 4);
+  head.Height = GetI16(p + 6);
+  head.X = GetI16(p + 8);
+  head.Y = GetI16(p + 10);
+  head.DataLength = GetI32(p + 12);
+  return head;
+}
+
+std::optional<TWzlImageHead> TWzlImageHead::FromEntry(const TImageData& entry) {
+  if (entry.Image.size() < static_cast<size_t>(kSize))
+    return std::nullopt;
+  return Parse(entry.Image.data());
+}
+
+void TWzlImageHead::Write(uint8_t* p) const {
+  p[0] = PixelFormat;
+  p[1] = p[2] = p[3] = 0;
+  PutI16(p + 4, Width);
+  PutI16(p + 6, Height);
+  PutI16(p + 8, X);
+  PutI16(p + 10, Y);
+  PutI32(p + 12, DataLength);
+}
+
+int WzlBitsOfFormat(uint8_t pixelFormat) {
+  switch (pixelFormat) {
+    case 3:
+      return 8;
+    case 4:
+    case 5:
+      return 16;
+    case 6:
+      return 24;
+    case 7:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+uint8_t WzlFormatOfBits(int bitCount) {
+  switch (bitCount) {
+    case 1:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    case 16:
+      return 5;
+    case 24:
+      return 6;
+    case 32:
+      return 7;
+    default:
+      return 0;
+  }
+}
+
+std::optional<TDIB> WzlAlphaBitmap(const uint8_t* plane, size_t length, int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height <= 4)
+    return std::nullopt;
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  TDIB alpha;
+  if (!alpha.SetSize(width, height, 8))
+    return std::nullopt;
+  const size_t w = static_cast<size_t>(width);
+  if (length == pixels) {
+    for (int r = 0; r < height; ++r) {
+      std::memcpy(alpha.ScanLine(height - 1 - r), plane + static_cast<size_t>(r) * w, w);
+    }
+    return alpha;
+  }
+  if (length == pixels / 2) {
+    const size_t half = w / 2;
+    // Samples past the end of the plane (the last odd column of the last
+    // row reaches one beyond) repeat the plane's last byte.
+    auto sample = [&](size_t k) { return k < length ? plane[k] : plane[length - 1]; };
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = alpha.ScanLine(y);
+      const size_t base = static_cast<size_t>(y) * half;
+      for (size_t x = 0; x < w; ++x) {
+        const size_t k = base + x / 2;
+        row[x] = (x % 2 == 0) ? sample(k) : static_cast<uint8_t>((sample(k) + sample(k + 1)) / 2);
+      }
+    }
+    return alpha;
+  }
+  return std::nullopt;
+}
+
+std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry) {
+  const auto head = TWzlImageHead::FromEntry(entry);
+  if (!head || head->Blank())
+    return std::nullopt;
+  TWzlPixels pixels;
+  pixels.Head = *head;
+  pixels.Bits = WzlBitsOfFormat(head->PixelFormat);
+  if (pixels.Bits == 0)
+    return std::nullopt;
+  const int64_t colourBytes = ColourBytes(*head);
+  const uint8_t* data = entry.Image.data() + TWzlImageHead::kSize;
+  const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
+
+  if (head->DataLength <= 0) {
+    if (static_cast<uint64_t>(colourBytes) > stored)
+      return std::nullopt;
+    pixels.Colour.assign(data, data + colourBytes);
+    return pixels;
+  }
+  if (static_cast<size_t>(head->DataLength) > stored)
+    return std::nullopt;
+  // The most a stream may hold: the colour rows and a full alpha plane.
+  const int64_t bound = colourBytes + int64_t{head->Width} * head->Height;
+  std::vector<uint8_t> inflated;
+  try {
+    inflated =
+        DecompressBuffer({data, static_cast<size_t>(head->DataLength)}, static_cast<size_t>(bound));
+  } catch (const EDecompressionError&) {
+    // A corrupt stream, or one longer than its header allows: the entry
+    // cannot be shown; its stored bytes stay as they are.
+    return std::nullopt;
+  }
+  if (inflated.empty())
+    return std::nullopt;
+  const int64_t produced = static_cast<int64_t>(inflated.size());
+  if (produced < colourBytes) {
+    // Rows the stream does not reach read as 0, within reason.
+    if (colourBytes > produced + kDecodeSlack)
+      return std::nullopt;
+    inflated.resize(static_cast<size_t>(colourBytes), 0);
+  } else if (produced > colourBytes) {
+    pixels.Alpha =
+        WzlAlphaBitmap(inflated.data() + colourBytes, static_cast<size_t>(produced - colourBytes),
+                       head->Width, head->Height);
+    inflated.resize(static_cast<size_t>(colourBytes));
+  }
+  pixels.Colour = std::move(inflated);
+  return pixels;
+}
+
+TWzl::TWzl(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wzl) {}
+
+TWzl::~TWzl() {
+  TWzl::Finalize();
+}
+
+std::string TWzl::IndexFileName(const std::string& fileName) {
+  return ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".WZX";
+}
+
+void TWzl::Initialize() {
+  if (!FileExists(FFileName))
+    return;
+  if (!m_FileStream) {
+    m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  }
+  const int64_t fileSize = m_FileStream->Size();
+  m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
+  FImageCount = GetI32(FHeader.data() + 44);
+  LoadIndex(fileSize);
+  SpaceDIB = FillDIB();
+  FInitialized = true;
+}
+
+void TWzl::LoadIndex(int64_t fileSize) {
+  FireBeginRead();
+  ResetLoadBudget(fileSize);
+  m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
+  if (!m_IndexFileName.empty()) {
+    if (!m_IndexStream) {
+      m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+    }
+    const int64_t indexSize = m_IndexStream->Size();
+    std::array<uint8_t, kIndexHeaderSize> header{};
+    m_IndexStream->ReadAtZeroFill(0, header.data(), header.size());
+    // An index cannot list more offsets than it holds.
+    const int64_t held = std::max<int64_t>(0, (indexSize - kIndexHeaderSize) / 4);
+    const int64_t count = std::clamp<int64_t>(GetI32(header.data() + 44), 0, held);
+    std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
+    m_IndexStream->ReadAtZeroFill(kIndexHeaderSize, offsets.data(), offsets.size());
+    m_Images.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      FireRead();
+      auto entry = std::make_unique<TImageData>();
+      const int32_t offset = GetI32(offsets.data() + 4 * i);
+      if (offset >= kFirstEntryOffset) {
+        entry->OffSet = offset;
+        ReadEntry(*entry, fileSize);
+      }
+      m_Images.push_back(std::move(entry));
+    }
+  }
+  FireEndRead();
+}
+
+void TWzl::ReadEntry(TImageData& entry, int64_t fileSize) {
+  std::array<uint8_t, TWzlImageHead::kSize> headBytes{};
+  m_FileStream->ReadAtZeroFill(entry.OffSet, headBytes.data(), headBytes.size());
+  const TWzlImageHead head = TWzlImageHead::Parse(headBytes.data());
+  entry.HeaderSize = TWzlImageHead::kSize;
+  entry.boCompression = head.DataLength > 0;
+  const int64_t dataBytes = head.DataLength > 0 ? head.DataLength : ColourBytes(head);
+  const int64_t wanted = TWzlImageHead::kSize + dataBytes;
+  int64_t size = wanted;
+  if (wanted > std::numeric_limits<int32_t>::max() || !TakeLoadBudget(wanted)) {
+    // The header claims more than the file could hold: keep the bytes the
+    // file has, so the entry is written back as it was; it cannot be shown.
+    size = std::clamp<int64_t>(fileSize - entry.OffSet, TWzlImageHead::kSize, wanted);
+    if (!TakeLoadBudget(size))
+      size = TWzlImageHead::kSize;
+  }
+  entry.DataSize = static_cast<int32_t>(size);
+  entry.Image.resize(static_cast<size_t>(size));
+  // Bytes past the end of the file read as 0.
+  m_FileStream->ReadAtZeroFill(entry.OffSet, entry.Image.data(), entry.Image.size());
+}
+
+void TWzl::Finalize() {
+  FInitialized = false;
+  SpaceDIB.reset();
+  m_FileStream.reset();
+  m_IndexStream.reset();
+  TGameImages::Finalize();
+}
+
+std::optional<TWzlImageHead> TWzl::GetImageInfo(int index) const {
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return std::nullopt;
+  return TWzlImageHead::FromEntry(*m_Images[static_cast<size_t>(index)]);
+}
+
+std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
+    return nullptr;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const auto head = TWzlImageHead::FromEntry(entry);
+  if (!head || head->Blank()) {
+    auto blank = FillDIB();
+    if (!blank)
+      return nullptr;
+    return std::make_unique<TGraphic>(std::move(*blank));
+  }
+  auto pixels = UnpackWzlEntry(entry);
+  if (!pixels)
+    return nullptr;
+  auto graphic = MakeGraphic(std::move(*pixels));
+  if (!graphic)
+    return nullptr;
+  if (x)
+    *x = head->X;
+  if (y)
+    *y = head->Y;
+  return graphic;
+}
+
+TGraphic* TWzl::GetBitmap(int index) {
+  auto graphic = Decode(index, nullptr, nullptr);
+  if (!graphic)
+    return nullptr;
+  Source = std::move(graphic);
+  return Source.get();
+}
+
+std::unique_ptr<TGraphic> TWzl::Get(int index, int32_t& x, int32_t& y) {
+  return Decode(index, &x, &y);
+}
+
+TPoint TWzl::GetPoint(int index) {
+  if (!FInitialized || !ValidIndex(index))
+    return {};
+  const auto head = TWzlImageHead::FromEntry(*m_Images[static_cast<size_t>(index)]);
+  if (!head)
+    return {};
+  return {head->X, head->Y};
+}
+
+void TWzl::SetPoint(int index, TPoint point) {
+  if (!FInitialized || !ValidIndex(index) || !m_FileStream)
+    return;
+  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.OffSet < kFirstEntryOffset || entry.Image.size() < TWzlImageHead::kSize)
+    return;
+  std::array<uint8_t, TWzlImageHead::kSize> head{};
+  std::memcpy(head.data(), entry.Image.data(), head.size());
+  PutI16(head.data() + 8, point.X);
+  PutI16(head.data() + 10, point.Y);
+  // Written first, so a failed write leaves the entry in memory as on disk.
+  m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+  std::memcpy(entry.Image.data(), head.data(), head.size());
+}
+
+std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
+                                                 TDIB* alpha) {
+  auto entry = std::make_unique<TImageData>();
+  entry->boCompression = compress;
+  if (bitmap.Empty() || static_cast<int64_t>(bitmap.Width()) * bitmap.Height() <= 4) {
+    return entry;  // too small to show: an empty entry
+  }
+  // An alpha bitmap must match the picture; its pixel values are opacities.
+  if (alpha != nullptr && (alpha->BitCount() != 8 || alpha->Width() != bitmap.Width() ||
+                           alpha->Height() != bitmap.Height())) {
+    return nullptr;
+  }
+  // Pixel formats the reader cannot show (1 and 4 bits) are stored as 8 bits,
+  // and 16-bit pictures always as 5-6-5, which is what the format means.
+  if (bitmap.BitCount() == 1 || bitmap.BitCount() == 4) {
+    if (!bitmap.ChangeBitCount(8))
+      return nullptr;
+  } else if (bitmap.BitCount() == 16) {
+    if (!bitmap.ChangeBitCount(16))
+      return nullptr;
+  }
+  TWzlImageHead head;
+  head.PixelFormat = WzlFormatOfBits(bitmap.BitCount());
+  head.Width = static_cast<int16_t>(bitmap.Width());
+  head.Height = static_cast<int16_t>(bitmap.Height());
+  head.X = static_cast<int16_t>(x);
+  head.Y = static_cast<int16_t>(y);
+  entry->HeaderSize = TWzlImageHead::kSize;
+  const size_t colourBytes = bitmap.ImageSize();
+
+  std::vector<uint8_t> packed;
+  if (compress || alpha != nullptr) {
+    std::vector<uint8_t> buffer(bitmap.PBits(), bitmap.PBits() + colourBytes);
+    if (alpha != nullptr) {
+      const std::vector<uint8_t> plane = HalfAlphaPlane(*alpha);
+      buffer.insert(buffer.end(), plane.begin(), plane.end());
+    }
+    packed = CompressBuffer(buffer);
+    // An alpha plane is always stored compressed; colour rows alone only
+    // when compressing pays.
+    if (alpha == nullptr && packed.size() >= colourBytes)
+      packed.clear();
+  }
+  const bool compressed = !packed.empty();
+  const size_t dataBytes = compressed ? packed.size() : colourBytes;
+  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize) {
+    return nullptr;
+  }
+  entry->boCompression = compressed;
+  head.DataLength = compressed ? static_cast<int32_t>(packed.size()) : 0;
+  entry->DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
+  entry->Image.resize(static_cast<size_t>(entry->DataSize));
+  head.Write(entry->Image.data());
+  std::memcpy(entry->Image.data() + TWzlImageHead::kSize,
+              compressed ? packed.data() : bitmap.PBits(), dataBytes);
+  return entry;
+}
+
+void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compress) {
+  m_Images.push_back(std::make_unique<TImageData>());
+  TImageData& entry = *m_Images.back();
+  entry.boCompression = compress;
+  if (sourceLib.ImageType() != TImageType::t_Wil || source == nullptr || source->Empty() ||
+      source->HeaderSize < 8 || source->Image.size() < static_cast<size_t>(source->HeaderSize)) {
+    entry.boCompression = false;
+    return;
+  }
+  const uint8_t* wil = source->Image.data();
+  TWzlImageHead head;
+  head.Width = GetI16(wil);
+  head.Height = GetI16(wil + 2);
+  head.X = GetI16(wil + 4);
+  head.Y = GetI16(wil + 6);
+  head.PixelFormat = WzlFormatOfBits(sourceLib.BitCount());
+  if (head.Blank()) {
+    entry.boCompression = false;
+    return;
+  }
+  // Both kinds store the same bottom-up padded rows: the pixels are copied.
+  const uint8_t* pixels = wil + source->HeaderSize;
+  const size_t count = source->Image.size() - static_cast<size_t>(source->HeaderSize);
+  std::vector<uint8_t> packed;
+  if (compress) {
+    packed = CompressBuffer({pixels, count});
+    if (packed.size() >= count)
+      packed.clear();
+  }
+  const bool compressed = !packed.empty();
+  const size_t dataBytes = compressed ? packed.size() : count;
+  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize) {
+    entry.boCompression = false;
+    return;
+  }
+  head.DataLength = compressed ? static_cast<int32_t>(packed.size()) : 0;
+  entry.boCompression = compressed;
+  entry.HeaderSize = TWzlImageHead::kSize;
+  entry.DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
+  entry.Image.resize(static_cast<size_t>(entry.DataSize));
+  head.Write(entry.Image.data());
+  std::memcpy(entry.Image.data() + TWzlImageHead::kSize, compressed ? packed.data() : pixels,
+              dataBytes);
+  m_nSize += entry.DataSize + 4;
+}
+
+void TWzl::EndUpdate() {
+  const int32_t count = static_cast<int32_t>(m_Images.size());
+  std::array<uint8_t, kFileHeaderSize> header = FHeader;
+  PutI32(header.data() + 44, count);
+  // The address over the start of the title area; the bytes after it stay.
+  std::memcpy(header.data(), kWzlTitleAddress, kAddressLength);
+
+  std::vector<uint8_t> indexBytes(kIndexHeaderSize + 4 * m_Images.size(), 0);
+  const auto title = AddressTitleArea();
+  std::memcpy(indexBytes.data(), title.data(), title.size());
+  PutI32(indexBytes.data() + 44, count);
+
+  std::string indexName = m_IndexFileName;
+  if (indexName.empty())
+    indexName = FindFileIgnoreCase(IndexFileName(FFileName));
+  if (indexName.empty())
+    indexName = IndexFileName(FFileName);
+
+  TSaveFile data(FFileName);
+  data.Write(header.data(), header.size());
+  std::vector<int32_t> offsets(m_Images.size(), 0);
+  for (size_t i = 0; i < m_Images.size(); ++i) {
+    const TImageData& entry = *m_Images[i];
+    if (entry.Empty())
+      continue;  // an empty entry keeps offset 0 and has no bytes
+    if (data.Position() + static_cast<int64_t>(entry.Image.size()) >
+        std::numeric_limits<int32_t>::max()) {
+      throw EFileError("Cannot save \"" + FFileName + "\": a library must stay below 2 GiB");
+    }
+    offsets[i] = static_cast<int32_t>(data.Position());
+    PutI32(indexBytes.data() + kIndexHeaderSize + 4 * i, offsets[i]);
+    data.Write(entry.Image.data(), entry.Image.size());
+  }
+  data.Finish();
+  TSaveFile index(indexName);
+  index.Write(indexBytes);
+  index.Finish();
+
+  // Both files are complete on disk; put the data file in place first, then
+  // the index that points into it.
+  m_FileStream.reset();
+  m_IndexStream.reset();
+  data.Commit();
+  for (size_t i = 0; i < m_Images.size(); ++i)
+    m_Images[i]->OffSet = offsets[i];
+  FHeader = header;
+  FImageCount = count;
+  index.Commit();
+  m_IndexFileName = indexName;
+  m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+  TGameImages::EndUpdate();
+}
+
+bool TWzl::AutoChange(int index) {
+  if (!FInitialized || !ValidIndex(index))
+    return false;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const auto head = TWzlImageHead::FromEntry(entry);
+  if (!head || head->Blank() || int64_t{head->Width} * head->Height <= 16)
+    return false;
+  auto pixels = UnpackWzlEntry(entry);
+  if (!pixels)
+    return false;
+  TDIB picture;
+  if (!picture.SetSize(head->Width, head->Height, pixels->Bits))
+    return false;
+  std::memcpy(picture.PBits(), pixels->Colour.data(),
+              std::min(pixels->Colour.size(), picture.ImageSize()));
+  // With an alpha plane, a pixel is blank where it is fully transparent.
+  const auto margins = FindMargins(pixels->Alpha ? *pixels->Alpha : picture);
+  if (!margins)
+    return false;
+  const int left = margins->Left, top = margins->Top;
+  const int width = head->Width - margins->Left - margins->Right;
+  const int height = head->Height - margins->Top - margins->Bottom;
+  TDIB cropped = picture.CopyWindow(left, top, width, height);
+  std::optional<TDIB> croppedAlpha;
+  if (pixels->Alpha)
+    croppedAlpha = pixels->Alpha->CopyWindow(left, top, width, height);
+  const int32_t x = static_cast<int16_t>(head->X + left);
+  const int32_t y = static_cast<int16_t>(head->Y + top);
+  const bool compress = head->DataLength > 0;
+  auto rebuilt = BuildImageData(cropped, x, y, compress, croppedAlpha ? &*croppedAlpha : nullptr);
+  m_Images[static_cast<size_t>(index)].reset();
+  ReplaceSlot(index, std::move(rebuilt));
+  return true;
+}
+
+bool TWzl::CreateEmptyFiles(const std::string& fileName) {
+  const auto title = MakeTitleArea(kWzlTitleAddress);
+  std::array<uint8_t, kFileHeaderSize> data{};
+  std::memcpy(data.data(), title.data(), title.size());
+  SaveFileBytes(fileName, data.data(), data.size());
+
+  std::array<uint8_t, kIndexHeaderSize> index{};
+  std::memcpy(index.data(), title.data(), title.size());
+  std::string indexName = FindFileIgnoreCase(IndexFileName(fileName));
+  if (indexName.empty()) {
+    indexName = ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".wzx";
+  }
+  SaveFileBytes(indexName, index.data(), index.size());
+  return true;
+}
+
+}  // namespace qv

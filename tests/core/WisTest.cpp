@@ -1,0 +1,437 @@
+#include "imagelib/Wis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "imagelib/LibraryKind.h"
+#include "imagelib/MapFiles.h"
+#include "util/ByteIO.h"
+#include "util/FileUtils.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// One entry of a Wis file built by a test: the 12-byte header fields and the
+// data bytes stored after it (raw rows or run-length packets).
+struct TWisSample {
+  uint8_t Compressed = 0;
+  int Width = 0;
+  int Height = 0;
+  int X = 0;
+  int Y = 0;
+  Bytes Data;
+};
+
+// Builds a Wis file: a 512-byte header area, the entries one after another,
+// then one 12-byte index record per entry. extraRecords are written before
+// the real records (they lie between the entries and the index proper).
+Bytes BuildWis(const std::vector<TWisSample>& samples, const Bytes& extraRecords = {}) {
+  Bytes file(TWis::kFirstEntryOffset, 0xEE);
+  Bytes index;
+  for (const TWisSample& s : samples) {
+    const int32_t offset = static_cast<int32_t>(file.size());
+    uint8_t head[12] = {s.Compressed, 0xAB, 0xCD, 0xEF};
+    PutI16(head + 4, s.Width);
+    PutI16(head + 6, s.Height);
+    PutI16(head + 8, s.X);
+    PutI16(head + 10, s.Y);
+    file.insert(file.end(), head, head + 12);
+    file.insert(file.end(), s.Data.begin(), s.Data.end());
+    uint8_t record[12];
+    PutI32(record, offset);
+    PutI32(record + 4, static_cast<int32_t>(s.Data.size()));
+    PutI32(record + 8, 0x7777);
+    index.insert(index.end(), record, record + 12);
+  }
+  file.insert(file.end(), extraRecords.begin(), extraRecords.end());
+  file.insert(file.end(), index.begin(), index.end());
+  return file;
+}
+
+Bytes Record(int32_t offset, int32_t length) {
+  Bytes r(12, 0);
+  PutI32(r.data(), offset);
+  PutI32(r.data() + 4, length);
+  return r;
+}
+
+// Row-major pixels of a w × h picture whose value depends on the position.
+Bytes Pattern(int w, int h, int seed) {
+  Bytes p(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      p[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(seed + x * 7 + y * 13);
+  }
+  return p;
+}
+
+// The simplest valid run-length coding: every row as literal packets.
+Bytes PackLiteral(const Bytes& pixels) {
+  Bytes out;
+  for (size_t i = 0; i < pixels.size(); i += 255) {
+    const size_t n = std::min<size_t>(255, pixels.size() - i);
+    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), pixels.begin() + static_cast<long>(i),
+               pixels.begin() + static_cast<long>(i + n));
+  }
+  return out;
+}
+
+class WisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = std::filesystem::temp_directory_path() /
+            ("qv_wis_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+  std::string Write(const Bytes& bytes, const std::string& name = "test.wis") {
+    const std::string path = (m_dir / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  std::filesystem::path m_dir;
+};
+
+// Picture row y of a decoded graphic, first count bytes.
+Bytes Row(const TGraphic& g, int y, int count) {
+  const uint8_t* row = g.Dib.ScanLine(y);
+  return Bytes(row, row + count);
+}
+
+TEST_F(WisTest, IndexScanFindsTheEntries) {
+  const TWisSample a{0, 4, 2, 1, 2, Pattern(4, 2, 1)};
+  const TWisSample b{0, 4, 3, 3, 4, Pattern(4, 3, 2)};
+  const TWisSample c{0, 8, 1, 5, 6, Pattern(8, 1, 3)};
+  struct Case {
+    const char* Name;
+    Bytes File;
+    int Count;
+  };
+  Bytes single(TWis::kFirstEntryOffset, 0);
+  single.resize(512 + 112, 0);
+  const Bytes rec = Record(512, 100);
+  single.insert(single.end(), rec.begin(), rec.end());
+  // A record with Length 0 between the entries' records: the scan stops there,
+  // so it and the records before it are not entries.
+  Bytes zeroLength = BuildWis({a, b, c});
+  PutI32(zeroLength.data() + zeroLength.size() - 24 + 4, 0);
+  Bytes lowOffset = BuildWis({a, b, c});
+  PutI32(lowOffset.data() + lowOffset.size() - 36, 511);
+  const std::vector<Case> cases = {
+      {"empty file", {}, 0},
+      {"header area only", Bytes(512, 0), 0},
+      {"shorter than the header area", Bytes(100, 0xFF), 0},
+      {"one record at the end", single, 1},
+      {"three entries", BuildWis({a, b, c}), 3},
+      {"Length 0 ends the scan", zeroLength, 1},
+      {"offset below 512 ends the scan", lowOffset, 2},
+      {"stray bytes instead of an index",
+       [] {
+         Bytes f(600, 0);
+         f.push_back(1);
+         return f;
+       }(),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWis wis(Write(c.File));
+    wis.Initialize();
+    EXPECT_TRUE(wis.Initialized());
+    EXPECT_EQ(wis.ImageCount(), c.Count);
+    EXPECT_EQ(static_cast<int>(wis.IndexRecords().size()), c.Count);
+    EXPECT_TRUE(wis.m_Images.empty());
+    EXPECT_EQ(wis.BitCount(), 8);
+  }
+}
+
+TEST_F(WisTest, RecordsAreInEntryOrder) {
+  const TWisSample a{0, 4, 1, 11, 0, Pattern(4, 1, 1)};
+  const TWisSample b{0, 4, 1, 22, 0, Pattern(4, 1, 2)};
+  const Bytes file = BuildWis({a, b});
+  TWis wis(Write(file));
+  wis.Initialize();
+  ASSERT_EQ(wis.ImageCount(), 2);
+  EXPECT_EQ(wis.IndexRecords()[0].OffSet, 512);
+  EXPECT_EQ(wis.GetPoint(0), (TPoint{11, 0}));
+  EXPECT_EQ(wis.GetPoint(1), (TPoint{22, 0}));
+  EXPECT_EQ(wis.IndexOffset(), static_cast<int32_t>(file.size() - 24));
+}
+
+TEST_F(WisTest, MissingFileStaysClosed) {
+  TWis wis((m_dir / "none.wis").string());
+  wis.Initialize();
+  EXPECT_FALSE(wis.Initialized());
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(wis.Get(0, x, y), nullptr);
+  EXPECT_EQ(wis.GetPoint(0), TPoint{});
+}
+
+TEST_F(WisTest, DecodesRawAndRunLengthEntries) {
+  const Bytes pixels = Pattern(30, 3, 5);
+  Bytes runs;
+  // Row 0 as literal bytes, rows 1 and 2 as runs of one value each.
+  runs.push_back(0);
+  runs.push_back(30);
+  runs.insert(runs.end(), pixels.begin(), pixels.begin() + 30);
+  runs.insert(runs.end(), {30, 9, 30, 200});
+  const Bytes file = BuildWis({{0, 30, 3, -4, 9, pixels}, {1, 30, 3, 6, -2, runs}});
+  TWis wis(Write(file));
+  wis.Initialize();
+  ASSERT_EQ(wis.ImageCount(), 2);
+
+  int32_t x = 99, y = 99;
+  auto raw = wis.Get(0, x, y);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->Width(), 32);  // 30 rounded up to a multiple of 4
+  EXPECT_EQ(raw->Height(), 3);
+  EXPECT_EQ(raw->Dib.BitCount(), 8);
+  EXPECT_EQ(x, -4);
+  EXPECT_EQ(y, 9);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(Row(*raw, row, 30), Bytes(pixels.begin() + row * 30, pixels.begin() + row * 30 + 30));
+    EXPECT_EQ(raw->Dib.RawAt(30, row), 0u);
+    EXPECT_EQ(raw->Dib.RawAt(31, row), 0u);
+  }
+
+  auto packed = wis.Get(1, x, y);
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(y, -2);
+  EXPECT_EQ(Row(*packed, 0, 30), Bytes(pixels.begin(), pixels.begin() + 30));
+  EXPECT_EQ(Row(*packed, 1, 30), Bytes(30, 9));
+  EXPECT_EQ(Row(*packed, 2, 30), Bytes(30, 200));
+
+  TGraphic* kept = wis.GetBitmap(1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Dib, packed->Dib);
+  EXPECT_EQ(wis.GetBitmap(5), nullptr);
+}
+
+TEST(WisRLE, DecodesPackets) {
+  struct Case {
+    const char* Name;
+    Bytes Source;
+    size_t DestLength;
+    Bytes Expected;  // the destination afterwards; it starts filled with 0xEE
+  };
+  const std::vector<Case> cases = {
+      {"run", {0x05, 0x07}, 5, Bytes(5, 7)},
+      {"literal", {0x00, 0x03, 1, 2, 3}, 3, {1, 2, 3}},
+      {"empty packet", {0x00, 0x00}, 2, {0xEE, 0xEE}},
+      {"packets in a row", {2, 4, 0, 0, 0, 2, 8, 9, 1, 5}, 6, {4, 4, 8, 9, 5, 0xEE}},
+      {"run stops at the end of the destination", {0xFF, 3}, 4, Bytes(4, 3)},
+      {"literal stops at the end of the destination", {0, 4, 1, 2, 3, 4}, 2, {1, 2}},
+      {"literal cut short by the source", {0, 9, 1, 2}, 4, {1, 2, 0xEE, 0xEE}},
+      {"count without a value", {3}, 2, {0xEE, 0xEE}},
+      {"literal marker at the end", {1, 6, 0}, 3, {6, 0xEE, 0xEE}},
+      {"no source", {}, 2, {0xEE, 0xEE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Bytes dest(c.DestLength, 0xEE);
+    DecodeWisRLE(c.Source.data(), c.Source.size(), dest.data(), dest.size());
+    EXPECT_EQ(dest, c.Expected);
+  }
+}
+
+TEST_F(WisTest, HostileEntriesGiveNothing) {
+  struct Case {
+    const char* Name;
+    TWisSample Sample;
+    int32_t RecordOffset;  // 0: the entry's own offset
+    int32_t RecordLength;  // 0: the data's length
+  };
+  const std::vector<Case> cases = {
+      {"negative width", {0, -30, 4, 0, 0, Bytes(16, 1)}, 0, 0},
+      {"negative height", {0, 4, -4, 0, 0, Bytes(16, 1)}, 0, 0},
+      {"zero width", {0, 0, 4, 0, 0, Bytes(16, 1)}, 0, 0},
+      {"huge picture from a few bytes", {1, 32000, 32000, 0, 0, {0xFF, 1}}, 0, 0},
+      {"side too large for a bitmap", {0, 32767, 1, 0, 0, Bytes(16, 1)}, 0, 0},
+      {"record past the end of the file", {0, 4, 4, 0, 0, Bytes(16, 0)}, 0x7FFFFF00, 0},
+      {"record inside the last bytes", {0, 4, 4, 0, 0, Bytes(16, 0)}, -8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Bytes file = BuildWis({c.Sample});
+    if (c.RecordOffset != 0) {
+      const int32_t offset =
+          c.RecordOffset > 0 ? c.RecordOffset : static_cast<int32_t>(file.size()) + c.RecordOffset;
+      PutI32(file.data() + file.size() - 12, offset);
+    }
+    if (c.RecordLength != 0)
+      PutI32(file.data() + file.size() - 8, c.RecordLength);
+    const std::string path = Write(file);
+    TWis wis(path);
+    wis.Initialize();
+    ASSERT_EQ(wis.ImageCount(), 1);
+    int32_t x = 5, y = 5;
+    EXPECT_EQ(wis.Get(0, x, y), nullptr);
+    EXPECT_EQ(wis.GetBitmap(0), nullptr);
+    if (c.RecordOffset != 0) {
+      EXPECT_FALSE(wis.HeaderInFile(0));
+      EXPECT_EQ(wis.GetPoint(0), TPoint{});
+      wis.SetPoint(0, {1, 1});
+      EXPECT_EQ(ReadFileBytes(path), file);
+    }
+  }
+}
+
+TEST_F(WisTest, ShortOrOverlongDataReadsAsZero) {
+  // The record claims far more data than the file holds; the missing bytes
+  // count as 0 and nothing beyond the file is read.
+  const Bytes half = Pattern(8, 2, 3);
+  Bytes file = BuildWis({{0, 8, 4, 0, 0, half}});
+  PutI32(file.data() + file.size() - 8, 0x7FFFFFFF);
+  TWis wis(Write(file));
+  wis.Initialize();
+  int32_t x = 0, y = 0;
+  auto g = wis.Get(0, x, y);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Width(), 8);
+  EXPECT_EQ(g->Height(), 4);
+  EXPECT_EQ(Row(*g, 0, 8), Bytes(half.begin(), half.begin() + 8));
+  EXPECT_EQ(Row(*g, 1, 8), Bytes(half.begin() + 8, half.end()));
+  // Rows 2 and 3 come from the bytes after the entry (the 12-byte index
+  // record), then the end of the file, which reads as 0.
+  Bytes tail(file.end() - 12, file.end());
+  tail.resize(16, 0);
+  EXPECT_EQ(Row(*g, 2, 8), Bytes(tail.begin(), tail.begin() + 8));
+  EXPECT_EQ(Row(*g, 3, 8), Bytes(tail.begin() + 8, tail.end()));
+}
+
+TEST_F(WisTest, SetPointWritesTheHeaderInPlace) {
+  const Bytes file =
+      BuildWis({{0, 4, 2, 3, 4, Pattern(4, 2, 1)}, {0, 4, 1, 5, 6, Pattern(4, 1, 2)}});
+  const std::string path = Write(file);
+  TWis wis(path);
+  wis.Initialize();
+  wis.SetPoint(0, {-5, 7});
+  Bytes expected = file;
+  const uint8_t changed[] = {0xFB, 0xFF, 0x07, 0x00};
+  std::copy(std::begin(changed), std::end(changed), expected.begin() + 512 + 8);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(wis.GetPoint(0), (TPoint{-5, 7}));
+  EXPECT_EQ(wis.GetPoint(1), (TPoint{5, 6}));
+  // Only the low 16 bits are kept.
+  wis.SetPoint(1, {0x12345, -0x10001});
+  EXPECT_EQ(wis.GetPoint(1), (TPoint{0x2345, -1}));
+  // Out of range: nothing happens.
+  const Bytes before = ReadFileBytes(path);
+  wis.SetPoint(2, {1, 1});
+  wis.SetPoint(-1, {1, 1});
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(wis.GetPoint(2), TPoint{});
+}
+
+TEST_F(WisTest, EditsAreRefusedAndLeaveTheFileAlone) {
+  const Bytes file = BuildWis({{0, 8, 8, 0, 0, Bytes(64, 0)}, {0, 4, 4, 0, 0, Pattern(4, 4, 1)}});
+  const std::string path = Write(file);
+  TWis wis(path);
+  wis.Initialize();
+  TDIB bitmap(8, 8, 8);
+  EXPECT_FALSE(wis.Add(bitmap, 0, 0, false, nullptr));
+  EXPECT_FALSE(wis.Delete(0, 0, {}));
+  EXPECT_FALSE(wis.Fill(0, 1, {}));
+  EXPECT_FALSE(wis.AutoChange(0));
+  wis.BeginUpdate(0);
+  EXPECT_FALSE(wis.Insert(0, bitmap, 0, 0, false, nullptr));
+  EXPECT_FALSE(wis.Replace(0, bitmap, 0, 0, false, nullptr));
+  wis.EndUpdate();
+  EXPECT_EQ(wis.ImageCount(), 2);
+  EXPECT_EQ(ReadFileBytes(path), file);
+  TGameImages creator((m_dir / "new.wis").string(), TImageType::t_Wis);
+  EXPECT_FALSE(creator.CreateFile(8, ""));
+  EXPECT_FALSE(FileExists((m_dir / "new.wis").string()));
+}
+
+TEST_F(WisTest, KindIsDetectedAndOpened) {
+  const std::string path = Write(BuildWis({{0, 4, 2, 0, 0, Pattern(4, 2, 1)}}), "Monster.WIS");
+  EXPECT_EQ(DetectImageType(path), TImageType::t_Wis);
+  auto library = CreateLibraryObject(path, TImageType::t_Wis);
+  ASSERT_NE(library, nullptr);
+  library->Initialize();
+  EXPECT_EQ(library->ImageCount(), 1);
+}
+
+TEST_F(WisTest, ConcurrentGetMatchesSingleThread) {
+  std::vector<TWisSample> samples;
+  for (int i = 0; i < 40; ++i) {
+    const int w = 3 + i % 11, h = 2 + i % 7;
+    const Bytes pixels = Pattern(w, h, i);
+    samples.push_back(
+        {static_cast<uint8_t>(i % 2), w, h, i, -i, i % 2 ? PackLiteral(pixels) : pixels});
+  }
+  TWis wis(Write(BuildWis(samples)));
+  wis.Initialize();
+  ASSERT_EQ(wis.ImageCount(), 40);
+  std::vector<TDIB> expected;
+  for (int i = 0; i < 40; ++i) {
+    int32_t x = 0, y = 0;
+    auto g = wis.Get(i, x, y);
+    ASSERT_NE(g, nullptr);
+    expected.push_back(g->Dib);
+  }
+  constexpr int kThreads = 8;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 25; ++round) {
+        for (int k = 0; k < 40; ++k) {
+          const int i = (k + t * 5) % 40;
+          int32_t x = 0, y = 0;
+          auto g = wis.Get(i, x, y);
+          if (!g || !(g->Dib == expected[static_cast<size_t>(i)]) || x != i || y != -i) {
+            ++mismatches[static_cast<size_t>(t)];
+          }
+        }
+      }
+    });
+  }
+  for (auto& th : threads)
+    th.join();
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
+}
+
+TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
+  const Bytes bytes = Pattern(100, 3, 9);
+  TMapFileStream map;
+  ASSERT_TRUE(map.LoadFromFile(Write(bytes, "a.bin")));
+  EXPECT_TRUE(map.Initialized());
+  ASSERT_EQ(map.Size(), 300);
+  EXPECT_EQ(Bytes(map.Memory(), map.Memory() + map.Size()), bytes);
+  map.SetPosition(400);
+  EXPECT_EQ(map.Position(), 0);
+  map.SetPosition(300);
+  EXPECT_EQ(map.Position(), 300);
+  map.SetSize(5);
+  EXPECT_EQ(map.Size(), 300);
+
+  EXPECT_FALSE(map.LoadFromFile(Write({}, "empty.bin")));
+  EXPECT_FALSE(map.Initialized());
+  EXPECT_EQ(map.Memory(), nullptr);
+  EXPECT_FALSE(map.LoadFromFile((m_dir / "missing.bin").string()));
+  EXPECT_FALSE(map.LoadFromFile(m_dir.string()));
+}
+
+}  // namespace
+}  // namespace qv
