@@ -5,6 +5,12 @@ namespace qv::cli {
 int RunInfo(const TArgs& args);
 int RunCreate(const TArgs& args);
 int RunOffset(const TArgs& args);
+int RunExport(const TArgs& args);
+int RunImport(const TArgs& args);
+int RunDelete(const TArgs& args);
+int RunCrop(const TArgs& args);
+int RunConvert(const TArgs& args);
+int RunDemo(const TArgs& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -14,6 +20,25 @@ const std::vector<TCommand>& Commands() {
        "creates an empty library", {}, RunCreate},
       {"offset", "offset LIBRARY INDEX X Y [--password P]",
        "changes one entry's drawing offset in the library file", {}, RunOffset},
+      {"export",
+       "export LIBRARY DIR [--from N] [--to M] [--format png|bmp|tga|auto] [--threads N]",
+       "writes entries as image files named %.5d plus DIR/Placements/%.5d.txt offsets", {},
+       RunExport},
+      {"import",
+       "import LIBRARY DIR [--content images+offsets|images|blank] "
+       "[--mode append|insert|overwrite] [--start N] [--end M] [--count N] "
+       "[--offsets placement|X,Y] [--compress]",
+       "brings the pictures of DIR (sorted by name) or blank entries into the library",
+       {"compress"}, RunImport},
+      {"delete", "delete LIBRARY FROM TO [--blank]",
+       "removes entries FROM..TO, or blanks them in place", {"blank"}, RunDelete},
+      {"crop", "crop LIBRARY (INDEX|--all)", "removes the blank margins of entries", {"all"},
+       RunCrop},
+      {"convert", "convert SOURCE TARGET [--compress] [--password P]",
+       "copies a wil, wis or wzl library into a new .pak, or a wil library into a new .wzl",
+       {"compress"}, RunConvert},
+      {"demo", "demo DIR", "writes a small set of demo libraries, one of each kind", {},
+       RunDemo},
   };
   return commands;
 }

@@ -44,12 +44,12 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
   switch (type) {
     case TImageType::t_Wil:
       return std::make_unique<TWil>(fileName);
-    case TImageType::t_Kestrovel:
-      return std::make_unique<TKestrovel>(fileName);
     case TImageType::t_Wis:
       return std::make_unique<TWis>(fileName);
     case TImageType::t_Wzl:
       return std::make_unique<TWzl>(fileName);
+    case TImageType::t_Kestrovel:
+      return std::make_unique<TKestrovel>(fileName);
     default:
       // Kinds not built into this program yet.
       return nullptr;

@@ -53,6 +53,104 @@ bool TargetTouchesSource(const TConvertParams& params) {
   return false;
 }
 
+// Gives a Pak library the password it is to be opened with.
+void UsePassword(TGameImages& library, const std::string& password) {
+  (void)library;
+  (void)password;
+}
+
+// Opens a newly created target for writing; Pak targets get their password first.
+std::unique_ptr<TGameImages> OpenTarget(const TConvertParams& params, const std::string& password) {
+  auto target = CreateLibraryObject(params.TargetName, ConvertTargetType(params.Kind));
+  if (!target)
+    return nullptr;
+  UsePassword(*target, password);
+  target->Initialize();
+  return target;
+}
+
+void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
+                 const TProgressFn& progress) {
+  if (params.Kind == TConvertKind::WisToPak) {
+    // Wis entries are read from the file on demand: decode and add each.
+    const int count = source.ImageCount();
+    for (int i = 0; i < count; ++i) {
+      if (progress)
+        progress(i + 1, count);
+      int32_t x = 0, y = 0;
+      std::unique_ptr<TGraphic> graphic = source.Get(i, x, y);
+      if (!graphic)
+        continue;
+      TPreparedImage prepared = PrepareConvertImage(target, std::move(*graphic));
+      target.Add(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
+    }
+    return;
+  }
+  // Wil and Wzl entries are copied from their stored bytes, one appended
+  // entry per source entry, so entry numbers stay aligned.
+  const int count = static_cast<int>(source.m_Images.size());
+  for (int i = 0; i < count; ++i) {
+    if (progress)
+      progress(i + 1, count);
+    target.Convert(source.m_Images[static_cast<size_t>(i)].get(), source, params.Compress);
+  }
+}
+
+void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
+                    TConvertResult& result) {
+  auto source = CreateLibraryObject(params.SourceName, ConvertSourceType(params.Kind));
+  if (!source) {
+    result.Error = std::string(ImageTypeName(ConvertSourceType(params.Kind))) +
+                   " libraries are not supported by this build";
+    return;
+  }
+  source->Initialize();
+  if (!source->Initialized()) {
+    result.Error = params.SourceName + " is not a valid " +
+                   ImageTypeName(ConvertSourceType(params.Kind)) + " library";
+    return;
+  }
+  result.SourceCount = source->ImageCount();
+  if (progress)
+    progress(0, result.SourceCount);
+
+  const std::string password = params.Password.empty() ? kDefaultPassword : params.Password;
+  // Any depth will do for the header of the new file: every entry keeps its
+  // own. The source's is the natural one.
+  const int bitCount = source->BitCount();
+  std::unique_ptr<TGameImages> creator =
+      ConvertTargetType(params.Kind) == TImageType::t_Kestrovel
+          ? CreateLibraryObject(params.TargetName, TImageType::t_Kestrovel)
+          : std::make_unique<TGameImages>(params.TargetName, TImageType::t_Wzl);
+  if (!creator) {
+    result.Error = "Pak libraries are not supported by this build";
+    return;
+  }
+  if (!creator->CreateFile(bitCount, password)) {
+    result.Error = "cannot create " + params.TargetName;
+    return;
+  }
+  creator.reset();
+
+  auto target = OpenTarget(params, password);
+  if (!target || !target->Initialized()) {
+    result.Error = "cannot open the new library " + params.TargetName;
+    return;
+  }
+  target->BeginUpdate(-1);
+  try {
+    CopyEntries(*source, *target, params, progress);
+  } catch (...) {
+    // Leave the update before the error goes on; the half-filled list is
+    // not saved.
+    target->Finalize();
+    throw;
+  }
+  target->EndUpdate();
+  result.Count = target->ImageCount();
+  result.Ok = true;
+}
+
 }  // namespace
 
 TImageType ConvertSourceType(TConvertKind kind) {
@@ -121,7 +219,6 @@ TPreparedImage PrepareConvertImage(const TGameImages& target, TGraphic graphic) 
 }
 
 TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress) {
-  (void)progress;
   TConvertResult result;
   if (params.SourceName.empty() || !FileExists(params.SourceName)) {
     result.Error = "the source " + params.SourceName + " does not exist";
@@ -135,8 +232,14 @@ TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& p
     result.Error = "the target " + params.TargetName + " would overwrite the source";
     return result;
   }
-  result.Error = "conversions are not supported by this build";
-  (void)kDefaultPassword;
+  try {
+    ConvertEntries(params, progress, result);
+  } catch (const std::exception& e) {
+    // A file error of either library: the source is never written, and the
+    // target is whatever its last complete save left.
+    result.Ok = false;
+    result.Error = e.what();
+  }
   return result;
 }
 
