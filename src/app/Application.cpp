@@ -24,7 +24,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void TApplication::LogUnhandled(const char* message) { WriteLog(g_sAppDir, message, true); }
+void TApplication::LogUnhandled(const char* message) {
+  WriteLog(g_sAppDir, message, true);
+}
 
 void TApplication::ApplyAppearance(QApplication& app) {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -71,7 +71,8 @@ TEditActions::TEditActions(TfrmMain& main)
 void TEditActions::Connect() {
   TMainToolBar* bar = m_main.ToolBar();
   auto wire = [this](QToolButton* button, void (TEditActions::*handler)()) {
-    QObject::connect(button, &QToolButton::clicked, &m_main, [this, handler] { (this->*handler)(); });
+    QObject::connect(button, &QToolButton::clicked, &m_main,
+                     [this, handler] { (this->*handler)(); });
   };
   wire(bar->ToolButtonCreateFile, &TEditActions::ToolButtonCreateFileClick);
   wire(bar->ToolButtonPassWord, &TEditActions::ToolButtonPassWordClick);
@@ -87,13 +88,17 @@ void TEditActions::Connect() {
   wire(bar->RzToolButtonChangeImageSizeAll, &TEditActions::RzToolButtonChangeImageSizeAllClick);
 }
 
-bool TEditActions::LibraryReady() const { return g_GameImages && !g_boBusy; }
+bool TEditActions::LibraryReady() const {
+  return g_GameImages && !g_boBusy;
+}
 
 void TEditActions::ToolButtonCreateFileClick() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   TBusyGuard busy;
   TFrmCreateData* dialog = m_main.Forms().FrmCreateData;
-  if (dialog->exec() != QDialog::Accepted) return;
+  if (dialog->exec() != QDialog::Accepted)
+    return;
   TCreateParams params;
   params.Kind = static_cast<TCreateKind>(dialog->RadioGroup->ItemIndex());
   QString title;
@@ -112,46 +117,54 @@ void TEditActions::ToolButtonCreateFileClick() {
       title = QString::fromUtf8("创建Pak文件");
       filter = QString::fromUtf8("[quorvane.dev] 资源文件 (*.Pak *.pak)");
       params.Password = dialog->EditPassWord->text().toStdString();
-      if (params.Password.empty()) params.Password = "kestrovel";
+      if (params.Password.empty())
+        params.Password = "kestrovel";
       break;
     case TCreateKind::Wis:
       return;  // the dialog offers no way to accept a Wis library
   }
   m_saveDialog2->setWindowTitle(title);
   m_saveDialog2->setNameFilters({filter});
-  const QString proposed = QString::fromStdString(
-      ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
+  const QString proposed =
+      QString::fromStdString(ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
   if (!QFileInfo(proposed).path().isEmpty() && proposed.contains(QLatin1Char('/'))) {
     m_saveDialog2->setDirectory(QFileInfo(proposed).path());
   }
   m_saveDialog2->selectFile(QFileInfo(proposed).fileName());
-  if (m_saveDialog2->exec() != QDialog::Accepted) return;
+  if (m_saveDialog2->exec() != QDialog::Accepted)
+    return;
   const QStringList files = m_saveDialog2->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   m_lastCreateName = files.first();
   params.FileName = files.first().toStdString();
   const TCreateResult result = CreateLibrary(params);
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
   ShowMessage(&m_main, QString::fromUtf8(result.Message()));
 }
 
 void TEditActions::ToolButtonPassWordClick() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   m_main.Forms().FrmPassword->Open();
 }
 
 void TEditActions::ToolButtonChangePassWordClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   m_main.Forms().FrmChangePassword->exec();
 }
 
 void TEditActions::ToolButtonAddClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   {
     TBusyGuard busy;
     if (m_opd1->exec() == QDialog::Accepted) {
       const QStringList files = m_opd1->selectedFiles();
-      if (!files.isEmpty() && !files.first().isEmpty()) ImportPicture(files.first());
+      if (!files.isEmpty() && !files.first().isEmpty())
+        ImportPicture(files.first());
     }
   }
   m_main.StatusRefresh(g_nSelectIndex);
@@ -172,7 +185,8 @@ void TEditActions::ImportPicture(const QString& fileName) {
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
   dialog->ShowCompression(library.ImageType() == TImageType::t_Kestrovel);
-  if (dialog->exec() != TfrmInPutDlg::kModalOk) return;
+  if (dialog->exec() != TfrmInPutDlg::kModalOk)
+    return;
   const int target = m_main.CurrentEntry();
   const int32_t x = dialog->EditX->value();
   const int32_t y = dialog->EditY->value();
@@ -193,24 +207,29 @@ void TEditActions::ImportPicture(const QString& fileName) {
       break;
   }
   library.EndUpdate();
-  if (ok) m_main.RefreshGrid();
+  if (ok)
+    m_main.RefreshGrid();
   ShowMessage(&m_main, QString::fromUtf8(ok ? "图片导入成功 ！！！" : "图片导入失败 ！！！"));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   TBusyGuard busy;
   const int current = m_main.CurrentEntry();
-  if (current >= g_GameImages->ImageCount()) return;
+  if (current >= g_GameImages->ImageCount())
+    return;
   const auto formatOf = [this] {
     const int i = kExportFilters.indexOf(m_saveDialog1->selectedNameFilter());
     return i < 0 ? TSingleFormat::Png : static_cast<TSingleFormat>(i);
   };
   const QString number = QString::asprintf("%.5d", current);
   m_saveDialog1->selectFile(number + QString::fromLatin1(SingleFormatExtension(formatOf())));
-  if (m_saveDialog1->exec() != QDialog::Accepted) return;
+  if (m_saveDialog1->exec() != QDialog::Accepted)
+    return;
   const QStringList files = m_saveDialog1->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   // Whatever name was typed, the file is named after the entry number.
   const TSingleFormat format = formatOf();
   const QString fileName = QFileInfo(files.first()).absolutePath() + QLatin1Char('/') + number +
@@ -219,43 +238,52 @@ void TEditActions::ToolButtonSaveBMPClick() {
   const TSingleExport result =
       ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format, error);
   const char* text = "图片导出成功 ！！！";
-  if (result == TSingleExport::WrittenDibBmp) text = "图片导出成功！！！";
+  if (result == TSingleExport::WrittenDibBmp)
+    text = "图片导出成功！！！";
   if (result == TSingleExport::Failed || result == TSingleExport::Undecodable) {
     text = "图片导出失败 ！！！";
-    if (!error.empty()) WriteLog(g_sAppDir, error, true);
+    if (!error.empty())
+      WriteLog(g_sAppDir, error, true);
   }
   ShowMessage(&m_main, QString::fromUtf8(text));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
   m_main.StatusRefresh(g_nSelectIndex);
 }
 
 void TEditActions::ToolButtonSaveManyBMPClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(), g_GameImages->ImageCount() - 1);
 }
 
 void TEditActions::ToolButtonXYClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   TBusyGuard busy;
   const int current = m_main.CurrentEntry();
-  if (current >= g_GameImages->ImageCount()) return;
+  if (current >= g_GameImages->ImageCount())
+    return;
   const TPoint point = g_GameImages->GetPoint(current);
   TfrmXYDlg* dialog = m_main.Forms().frmXYDlg;
   dialog->EditX->setValue(point.X);
   dialog->EditY->setValue(point.Y);
-  if (dialog->exec() != TfrmXYDlg::kModalOk) return;
+  if (dialog->exec() != TfrmXYDlg::kModalOk)
+    return;
   g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
   ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
 }
 
 void TEditActions::ToolButtonDelClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
-  if (!g_GameImages) return;
+  if (!g_GameImages)
+    return;
   if (g_nSelectIndex < 0) {
     m_main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
     m_main.Status()->SetText(3, QString());
@@ -266,12 +294,14 @@ void TEditActions::ToolButtonDelClick() {
 }
 
 void TEditActions::ToolButtonConvertDataClick() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   m_main.Forms().frmConvertDlg->Open();
 }
 
 void TEditActions::RzToolButtonChangeImageSizeClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   const int current = m_main.CurrentEntry();
   TCropResult result;
   {
@@ -279,13 +309,16 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     result = CropEntry(*g_GameImages, current);
   }
   m_main.StatusRefresh(current);
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
-  if (result.Ok()) m_main.RefreshGrid();
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  if (result.Ok())
+    m_main.RefreshGrid();
   ShowMessage(&m_main, QString::fromStdString(result.Message));
 }
 
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
-  if (!LibraryReady()) return;
+  if (!LibraryReady())
+    return;
   TCropResult result;
   {
     TBusyGuard busy;
@@ -300,8 +333,10 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     flow.DoEndRead();
   }
   m_main.StatusRefresh(g_nSelectIndex);
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
-  if (result.Ok()) m_main.RefreshGrid();
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  if (result.Ok())
+    m_main.RefreshGrid();
   ShowMessage(&m_main, QString::fromStdString(result.Message));
 }
 

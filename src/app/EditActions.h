@@ -18,16 +18,16 @@ class TEditActions {
   // Wires the tool-bar buttons to the handlers below.
   void Connect();
 
-  void ToolButtonCreateFileClick();      // "新建"
-  void ToolButtonPassWordClick();        // "密码管理"
-  void ToolButtonChangePassWordClick();  // "密码更改"
-  void ToolButtonAddClick();             // "导入": one picture
-  void ToolButtonSaveBMPClick();         // "导出": one entry
-  void ToolButtonAddManyClick();         // "批量导入"
-  void ToolButtonSaveManyBMPClick();     // "批量导出"
-  void ToolButtonXYClick();              // "坐标"
-  void ToolButtonDelClick();             // "删除"
-  void ToolButtonConvertDataClick();     // "数据转换"
+  void ToolButtonCreateFileClick();            // "新建"
+  void ToolButtonPassWordClick();              // "密码管理"
+  void ToolButtonChangePassWordClick();        // "密码更改"
+  void ToolButtonAddClick();                   // "导入": one picture
+  void ToolButtonSaveBMPClick();               // "导出": one entry
+  void ToolButtonAddManyClick();               // "批量导入"
+  void ToolButtonSaveManyBMPClick();           // "批量导出"
+  void ToolButtonXYClick();                    // "坐标"
+  void ToolButtonDelClick();                   // "删除"
+  void ToolButtonConvertDataClick();           // "数据转换"
   void RzToolButtonChangeImageSizeClick();     // "优化"
   void RzToolButtonChangeImageSizeAllClick();  // "优化所有"
 

@@ -27,13 +27,16 @@ namespace {
 // alpha plane carried in the fourth byte of a 32-bit copy.
 TDIB WithAlphaInFourthByte(const TGraphic& graphic) {
   TDIB bitmap = graphic.Dib;
-  if (!graphic.HasAlphaChannel()) return bitmap;
+  if (!graphic.HasAlphaChannel())
+    return bitmap;
   bitmap.ChangeBitCount(32);
   const int w = bitmap.Width(), h = bitmap.Height();
-  if (graphic.Alpha.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return bitmap;
+  if (graphic.Alpha.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
+    return bitmap;
   for (int y = 0; y < h; ++y) {
     uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < w; ++x) row[x * 4 + 3] = graphic.AlphaAt(x, y);
+    for (int x = 0; x < w; ++x)
+      row[x * 4 + 3] = graphic.AlphaAt(x, y);
   }
   return bitmap;
 }
@@ -52,7 +55,8 @@ TSingleExport ExportSingleEntry(TGameImages& library, int index, const std::stri
       case TSingleFormat::Png: {
         const bool ok = graphic->IsPng ? SavePNG(fileName, *graphic, kPngDefaultLevel)
                                        : SavePNG(fileName, graphic->Dib, kPngSaveLevel);
-        if (!ok) error = "cannot encode " + fileName;
+        if (!ok)
+          error = "cannot encode " + fileName;
         return ok ? TSingleExport::Written : TSingleExport::Failed;
       }
       case TSingleFormat::Bmp: {
@@ -66,7 +70,8 @@ TSingleExport ExportSingleEntry(TGameImages& library, int index, const std::stri
       }
       case TSingleFormat::Tga: {
         TDIB bitmap = WithAlphaInFourthByte(*graphic);
-        if (bitmap.BitCount() != 24 && bitmap.BitCount() != 32) bitmap.ChangeBitCount(24);
+        if (bitmap.BitCount() != 24 && bitmap.BitCount() != 32)
+          bitmap.ChangeBitCount(24);
         if (!SaveTGA(fileName, bitmap)) {
           error = "cannot write " + fileName;
           return TSingleExport::Failed;

@@ -20,7 +20,8 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_model->setRootPath(QString());
   m_tree->setModel(m_model);
-  for (int column = 1; column < m_model->columnCount(); ++column) m_tree->hideColumn(column);
+  for (int column = 1; column < m_model->columnCount(); ++column)
+    m_tree->hideColumn(column);
   m_tree->header()->hide();
   m_tree->setObjectName(QStringLiteral("RzShellTree1"));
   m_list->setObjectName(QStringLiteral("ListBoxFileName"));
@@ -30,23 +31,39 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   setChildrenCollapsible(false);
   connect(m_tree, &QTreeView::clicked, this, &TFileBrowser::FolderClicked);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &TFileBrowser::FileDoubleClicked);
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+    if (m_pendingFolder.isEmpty())
+      return;
+    const QModelIndex index = m_model->index(m_pendingFolder);
+    if (index.isValid() && index == m_tree->currentIndex()) {
+      m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+  });
+  connect(m_tree, &QTreeView::clicked, this, [this] { m_pendingFolder.clear(); });
 }
 
 QString TFileBrowser::SelectedFolder() const {
   const QModelIndex index = m_tree->currentIndex();
-  if (!index.isValid()) return {};
+  if (!index.isValid())
+    return {};
   const QString path = m_model->filePath(index);
   return QFileInfo(path).isDir() ? path : QString();
 }
 
 bool TFileBrowser::SelectFolder(const QString& folder) {
   const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-  if (!QFileInfo(clean).isDir()) return false;
+  if (!QFileInfo(clean).isDir())
+    return false;
   const QModelIndex index = m_model->index(clean);
-  if (!index.isValid()) return false;
-  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_tree->expand(up);
+  if (!index.isValid())
+    return false;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+    m_tree->expand(up);
   m_tree->setCurrentIndex(index);
   m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // The folders above it are read in the background; scroll again once they
+  // are, so the selected folder ends up in view.
+  m_pendingFolder = clean;
   return true;
 }
 
@@ -57,25 +74,30 @@ bool TFileBrowser::IsListedExtension(const QString& fileName) {
 }
 
 void TFileBrowser::ListImageFiles(const QString& folder) {
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty())
+    return;
   m_list->clear();
   std::vector<QString> names;
   std::error_code error;
   std::filesystem::directory_iterator it(std::filesystem::path(folder.toStdString()), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     QCoreApplication::processEvents();
-    if (QCoreApplication::closingDown()) return;
+    if (QCoreApplication::closingDown())
+      return;
     std::error_code typeError;
-    if (it->is_directory(typeError)) continue;
+    if (it->is_directory(typeError))
+      continue;
     const QString name = QString::fromStdString(it->path().filename().string());
-    if (IsListedExtension(name)) names.push_back(name);
+    if (IsListedExtension(name))
+      names.push_back(name);
   }
   // The folder enumeration order of this platform is arbitrary; list by
   // name, as a desktop file browser does.
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
   });
-  for (const QString& name : names) m_list->addItem(name);
+  for (const QString& name : names)
+    m_list->addItem(name);
 }
 
 bool TFileBrowser::SelectFileName(const QString& name) {

@@ -43,6 +43,7 @@ class TFileBrowser : public QSplitter {
   QFileSystemModel* m_model;
   QTreeView* m_tree;
   QListWidget* m_list;
+  QString m_pendingFolder;  // the folder to bring into view once the tree has it
 };
 
 }  // namespace qv

@@ -41,19 +41,23 @@ const char* PixelFormatText(int pixelFormat) {
 
 std::optional<std::string> EntryKindLine(TGameImages& library, int entry) {
   if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
-    if (pak->m_bfType == 0) return Format("Pak(1) %d位色", pak->BitCount());
+    if (pak->m_bfType == 0)
+      return Format("Pak(1) %d位色", pak->BitCount());
     const TPakImageHead* head = pak->GetImageInfo(entry);
-    if (head == nullptr) return std::string();
+    if (head == nullptr)
+      return std::string();
     const char* depth = PixelFormatText(head->PixelFormat);
-    if (depth == nullptr) return std::string();
-    return Format("Pak(%d) %s 压缩:%s", pak->m_bfType + 1, depth,
-                  BoolToText(head->DataLength > 0));
+    if (depth == nullptr)
+      return std::string();
+    return Format("Pak(%d) %s 压缩:%s", pak->m_bfType + 1, depth, BoolToText(head->DataLength > 0));
   }
   if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
     const std::optional<TWzlImageHead> head = wzl->GetImageInfo(entry);
-    if (!head) return std::string();
+    if (!head)
+      return std::string();
     const char* depth = PixelFormatText(head->PixelFormat);
-    if (depth == nullptr) return std::nullopt;
+    if (depth == nullptr)
+      return std::nullopt;
     return Format("Wzl %s 压缩:%s", depth, BoolToText(head->DataLength > 0));
   }
   return std::nullopt;

@@ -6,8 +6,7 @@
 
 namespace qv {
 
-TMainToolBar::TMainToolBar(QWidget* parent)
-    : QToolBar(parent), m_popupMenuDown(new QMenu(this)) {
+TMainToolBar::TMainToolBar(QWidget* parent) : QToolBar(parent), m_popupMenuDown(new QMenu(this)) {
   setMovable(false);
   setFloatable(false);
   setIconSize(QSize(24, 24));
@@ -31,7 +30,8 @@ TMainToolBar::TMainToolBar(QWidget* parent)
   RzToolButtonCloseFile = AddButton(QString::fromUtf8("关闭文件"), S::SP_DialogCloseButton, 56);
   ToolButtonHomePage = AddButton(QString::fromUtf8("官方网站"), S::SP_DriveNetIcon, 56);
   RzToolButtonChangeImageSize = AddButton(QString::fromUtf8("优化"), S::SP_ArrowRight, 50);
-  RzToolButtonChangeImageSizeAll = AddButton(QString::fromUtf8("优化所有"), S::SP_MediaSeekForward, 56);
+  RzToolButtonChangeImageSizeAll =
+      AddButton(QString::fromUtf8("优化所有"), S::SP_MediaSeekForward, 56);
   ToolButtonClose = AddButton(QString::fromUtf8("退出"), S::SP_DialogCancelButton, 50);
 }
 
@@ -48,7 +48,8 @@ QToolButton* TMainToolBar::AddButton(const QString& caption, int glyph, int widt
 
 QToolButton* TMainToolBar::ButtonByCaption(const QString& caption) const {
   for (QToolButton* b : findChildren<QToolButton*>()) {
-    if (b->text() == caption) return b;
+    if (b->text() == caption)
+      return b;
   }
   return nullptr;
 }

@@ -43,9 +43,9 @@ namespace {
 // The web site's address, kept out of the program's plain strings: each
 // byte is XOR-ed with the key below.
 constexpr unsigned char kHomePageKey = 0x5A;
-constexpr unsigned char kHomePageCode[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75, 0x75, 0x2b,
-                                           0x2f, 0x35, 0x28, 0x2c, 0x3b, 0x34, 0x3f, 0x74, 0x3e,
-                                           0x3f, 0x2c};
+constexpr unsigned char kHomePageCode[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75,
+                                           0x75, 0x2b, 0x2f, 0x35, 0x28, 0x2c, 0x3b,
+                                           0x34, 0x3f, 0x74, 0x3e, 0x3f, 0x2c};
 
 }  // namespace
 
@@ -64,7 +64,9 @@ TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(par
   CreateForms();
 }
 
-TfrmMain::~TfrmMain() { g_GameImages.reset(); }
+TfrmMain::~TfrmMain() {
+  g_GameImages.reset();
+}
 
 QString TfrmMain::Caption() {
   QString caption = QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
@@ -138,28 +140,34 @@ void TfrmMain::CreateForms() {
   m_forms.FrmChangePassword = new TFrmChangePassword(*this);
 }
 
-void TfrmMain::OpenImageFile(const QString& fileName) { m_openFlow->OpenImageFile(fileName); }
+void TfrmMain::OpenImageFile(const QString& fileName) {
+  m_openFlow->OpenImageFile(fileName);
+}
 
 void TfrmMain::FolderTreeClick() {
   g_sCurrentDir = m_browser->SelectedFolder().toStdString();
-  if (!g_sCurrentDir.empty()) m_browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+  if (!g_sCurrentDir.empty())
+    m_browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
 }
 
 void TfrmMain::FileListDoubleClick() {
-  if (g_sCurrentDir.empty()) return;
+  if (g_sCurrentDir.empty())
+    return;
   const QString line = m_browser->SelectedFileName();
-  if (line.isEmpty()) return;
-  const QString path =
-      QString::fromStdString(IncludeTrailingDelimiter(g_sCurrentDir)) + line;
-  if (QFileInfo(path).isFile()) OpenImageFile(path);
+  if (line.isEmpty())
+    return;
+  const QString path = QString::fromStdString(IncludeTrailingDelimiter(g_sCurrentDir)) + line;
+  if (QFileInfo(path).isFile())
+    OpenImageFile(path);
 }
 
 void TfrmMain::FindFile() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, QString::fromUtf8("文件查找"),
-                                             QString::fromUtf8("输入文件名称:"),
-                                             QLineEdit::Normal, QString(), &ok);
-  if (!ok || text.isEmpty()) return;
+  const QString text =
+      QInputDialog::getText(this, QString::fromUtf8("文件查找"), QString::fromUtf8("输入文件名称:"),
+                            QLineEdit::Normal, QString(), &ok);
+  if (!ok || text.isEmpty())
+    return;
   const std::string wanted = ExtractFileStem(text.toStdString());
   QListWidget* list = m_browser->FileList();
   for (int row = 0; row < list->count(); ++row) {
@@ -182,33 +190,39 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-int TfrmMain::CurrentEntry() const { return m_grid->CurrentRow() * 10 + m_grid->CurrentColumn(); }
+int TfrmMain::CurrentEntry() const {
+  return m_grid->CurrentRow() * 10 + m_grid->CurrentColumn();
+}
 
 void TfrmMain::DrawGridSelectCell(int column, int row) {
-  if (!g_GameImages) return;
+  if (!g_GameImages)
+    return;
   const int entry = row * 10 + column;
   g_nSelectCol = column;
   g_nSelectRow = row;
   g_nSelectIndex = entry;
   g_nImageX = 0;
   g_nImageY = 0;
-  if (entry < 0 || entry >= g_GameImages->ImageCount()) return;
+  if (entry < 0 || entry >= g_GameImages->ImageCount())
+    return;
   try {
     int32_t x = 0, y = 0;
     std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
     g_nImageX = x;
     g_nImageY = y;
-    if (!graphic) return;
+    if (!graphic)
+      return;
     g_nImageWidth = graphic->Width();
     g_nImageHeight = graphic->Height();
     m_preview->ShowGraphic(*graphic);
     m_status->SetText(2, QStringLiteral("%1/%2").arg(entry + 1).arg(g_GameImages->ImageCount()));
-    m_status->SetText(3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d",
-                                                       entry, g_nImageWidth, g_nImageHeight,
-                                                       g_nImageX, g_nImageY)));
+    m_status->SetText(
+        3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry,
+                                         g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
     graphic.reset();
     const std::optional<std::string> kind = EntryKindLine(*g_GameImages, entry);
-    if (kind) m_status->SetText(4, QString::fromStdString(*kind));
+    if (kind)
+      m_status->SetText(4, QString::fromStdString(*kind));
   } catch (...) {
     // A sprite that cannot be shown leaves preview and panes as far as they
     // got; selecting must never end the run.
@@ -225,13 +239,14 @@ void TfrmMain::StatusRefresh(int n) {
   RefreshGrid();
   const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
   m_status->SetText(2, QStringLiteral("%1/%2").arg(g_nSelectIndex + 1).arg(count));
-  m_status->SetText(3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n,
-                                                     g_nImageWidth, g_nImageHeight, g_nImageX,
-                                                     g_nImageY)));
+  m_status->SetText(
+      3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n, g_nImageWidth,
+                                       g_nImageHeight, g_nImageX, g_nImageY)));
 }
 
 void TfrmMain::CloseLibrary() {
-  if (g_boBusy || !g_GameImages) return;
+  if (g_boBusy || !g_GameImages)
+    return;
   m_status->ClearPanes();
   g_GameImages.reset();
   m_grid->SetRowCount(1);
@@ -278,16 +293,21 @@ std::function<void(const QUrl&)>& TfrmMain::UrlOpener() {
 
 QUrl TfrmMain::HomePageUrl() {
   QByteArray text;
-  for (unsigned char c : kHomePageCode) text.append(static_cast<char>(c ^ kHomePageKey));
+  for (unsigned char c : kHomePageCode)
+    text.append(static_cast<char>(c ^ kHomePageKey));
   return QUrl(QString::fromLatin1(text));
 }
 
-void TfrmMain::OpenHomePage() { UrlOpener()(HomePageUrl()); }
+void TfrmMain::OpenHomePage() {
+  UrlOpener()(HomePageUrl());
+}
 
 QString TfrmMain::DroppedLibrary(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
+  if (!data || !data->hasUrls())
+    return {};
   for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) continue;
+    if (!url.isLocalFile())
+      continue;
     const QString path = url.toLocalFile();
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (QFileInfo(path).isFile() &&
@@ -299,12 +319,14 @@ QString TfrmMain::DroppedLibrary(const QMimeData* data) {
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedLibrary(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedLibrary(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
   const QString path = DroppedLibrary(event->mimeData());
-  if (path.isEmpty()) return;
+  if (path.isEmpty())
+    return;
   event->acceptProposedAction();
   // Opened after the drop has finished, so the drag source is not kept
   // waiting while a large library is read.

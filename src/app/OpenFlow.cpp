@@ -44,10 +44,13 @@ TOpenFlow::TOpenFlow(TfrmMain& main)
 TOpenFlow::~TOpenFlow() = default;
 
 void TOpenFlow::ToolButtonOpenFileClick() {
-  if (g_boBusy) return;
-  if (m_openDialog->exec() != QDialog::Accepted) return;
+  if (g_boBusy)
+    return;
+  if (m_openDialog->exec() != QDialog::Accepted)
+    return;
   const QStringList files = m_openDialog->selectedFiles();
-  if (!files.isEmpty() && !files.first().isEmpty()) OpenImageFile(files.first());
+  if (!files.isEmpty() && !files.first().isEmpty())
+    OpenImageFile(files.first());
 }
 
 void TOpenFlow::RebuildRecentMenu() {
@@ -60,8 +63,7 @@ void TOpenFlow::RebuildRecentMenu() {
     item->setText(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setToolTip(path);
     item->setData(path);
-    QObject::connect(item, &QAction::triggered, &m_main,
-                     [this, path] { OpenImageFile(path); });
+    QObject::connect(item, &QAction::triggered, &m_main, [this, path] { OpenImageFile(path); });
   }
 }
 
@@ -114,7 +116,8 @@ void TOpenFlow::DoBeginRead() {
 
 void TOpenFlow::DoRead() {
   QProgressBar* bar = m_main.Preview()->ProgressBar();
-  if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+  if (bar->value() < bar->maximum())
+    bar->setValue(bar->value() + 1);
   QCoreApplication::processEvents();
 }
 
@@ -129,7 +132,8 @@ bool TOpenFlow::AskPassword(QString& password) {
   const QString text =
       QInputDialog::getText(&m_main, QString::fromUtf8("输入密码"), QString::fromUtf8("输入密码:"),
                             QLineEdit::Normal, password, &ok);
-  if (!ok) return false;
+  if (!ok)
+    return false;
   password = text;
   return true;
 }
@@ -138,21 +142,27 @@ bool TOpenFlow::UnlockPak(TGameImages& library, const QString& fileName) {
   QString password =
       QString::fromStdString(GetPakPassword(PakPasswordList(), fileName.toStdString()));
   if (password.isEmpty()) {
-    if (!AskPassword(password)) return false;
-    if (password.isEmpty()) password = QString::fromLatin1(kDefaultPakPassword);
+    if (!AskPassword(password))
+      return false;
+    if (password.isEmpty())
+      password = QString::fromLatin1(kDefaultPakPassword);
   }
   for (;;) {
-    if (TryPakPassword(library, password.toStdString())) return true;
+    if (TryPakPassword(library, password.toStdString()))
+      return true;
     // Later prompts show the password just tried; an empty answer is tried
     // as it is.
-    if (!AskPassword(password)) return false;
+    if (!AskPassword(password))
+      return false;
   }
 }
 
 void TOpenFlow::OpenImageFile(const QString& fileName) {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   TBusyGuard busy;
-  if (!QFileInfo(fileName).isFile()) return;
+  if (!QFileInfo(fileName).isFile())
+    return;
   TStatusPanes* status = m_main.Status();
   if (g_GameImages) {
     status->ClearPanes();
@@ -182,7 +192,8 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     // open got (no library, or one with no entries); nothing is shown.
     return;
   }
-  if (!g_GameImages) return;
+  if (!g_GameImages)
+    return;
   status->SetText(4, QString::fromStdString(OpenKindLine(*g_GameImages)));
   m_main.EnableEditButtons(g_GameImages->ImageType() != TImageType::t_Wis);
   m_main.RefreshGrid();

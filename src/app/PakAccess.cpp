@@ -13,7 +13,8 @@ TPakPasswordList& PakPasswordList() {
 
 bool TryPakPassword(TGameImages& library, const std::string& password) {
   auto* pak = dynamic_cast<TKestrovel*>(&library);
-  if (pak == nullptr) return false;
+  if (pak == nullptr)
+    return false;
   pak->InputPassWord(password);
   return pak->CheckPassword();
 }

@@ -44,13 +44,18 @@ TPreviewPane::TPreviewPane(QWidget* parent)
           [this](const QPoint& pos) { m_popup->popup(m_image->mapToGlobal(pos)); });
 }
 
-bool TPreviewPane::Transparent() const { return m_transparent->isChecked(); }
-bool TPreviewPane::HasPicture() const { return !m_picture.isNull(); }
+bool TPreviewPane::Transparent() const {
+  return m_transparent->isChecked();
+}
+bool TPreviewPane::HasPicture() const {
+  return !m_picture.isNull();
+}
 
 QImage TPreviewPane::ToImage(const TGraphic& graphic, bool transparent) {
   const int w = graphic.Width(), h = graphic.Height();
   QImage image(w, h, QImage::Format_ARGB32);
-  if (image.isNull()) return image;
+  if (image.isNull())
+    return image;
   const bool alpha = graphic.HasAlphaChannel() &&
                      graphic.Alpha.size() >= static_cast<size_t>(w) * static_cast<size_t>(h);
   const uint32_t key = graphic.Dib.ColorAt(0, h - 1);

@@ -22,11 +22,16 @@ TStatusPanes::TStatusPanes(QWidget* parent) : QStatusBar(parent) {
   }
 }
 
-QString TStatusPanes::Text(int pane) const { return Pane(pane)->text(); }
-void TStatusPanes::SetText(int pane, const QString& text) { Pane(pane)->setText(text); }
+QString TStatusPanes::Text(int pane) const {
+  return Pane(pane)->text();
+}
+void TStatusPanes::SetText(int pane, const QString& text) {
+  Pane(pane)->setText(text);
+}
 
 void TStatusPanes::ClearPanes() {
-  for (int pane = 1; pane <= 4; ++pane) SetText(pane, QString());
+  for (int pane = 1; pane <= 4; ++pane)
+    SetText(pane, QString());
 }
 
 }  // namespace qv

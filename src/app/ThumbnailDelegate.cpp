@@ -42,9 +42,11 @@ void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selected = option.state & QStyle::State_Selected;
   const QColor background = selected ? option.palette.color(QPalette::Highlight) : Qt::white;
   painter->fillRect(option.rect, background);
-  if (!g_GameImages || g_boBusy) return;
+  if (!g_GameImages || g_boBusy)
+    return;
   const int entry = index.row() * 10 + index.column();
-  if (entry < 0 || entry >= g_GameImages->ImageCount()) return;
+  if (entry < 0 || entry >= g_GameImages->ImageCount())
+    return;
   try {
     if (m_cell.size() != option.rect.size()) {
       m_cell = QImage(option.rect.size(), QImage::Format_ARGB32);

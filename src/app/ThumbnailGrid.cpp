@@ -31,13 +31,20 @@ TThumbnailGrid::TThumbnailGrid(QWidget* parent)
   setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #c0c0c0; }"));
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {
-            if (current.isValid()) emit CellSelected(current.column(), current.row());
+            if (current.isValid())
+              emit CellSelected(current.column(), current.row());
           });
 }
 
-void TThumbnailGrid::SetRowCount(int rows) { m_model->SetRowCount(rows); }
-int TThumbnailGrid::RowCount() const { return m_model->RowCount(); }
-void TThumbnailGrid::Repaint() { viewport()->update(); }
+void TThumbnailGrid::SetRowCount(int rows) {
+  m_model->SetRowCount(rows);
+}
+int TThumbnailGrid::RowCount() const {
+  return m_model->RowCount();
+}
+void TThumbnailGrid::Repaint() {
+  viewport()->update();
+}
 
 int TThumbnailGrid::CurrentColumn() const {
   const QModelIndex i = currentIndex();
@@ -51,7 +58,8 @@ int TThumbnailGrid::CurrentRow() const {
 
 void TThumbnailGrid::SelectCell(int column, int row) {
   const QModelIndex target = m_model->index(row, column);
-  if (!target.isValid()) return;
+  if (!target.isValid())
+    return;
   if (target == currentIndex()) {
     emit CellSelected(column, row);
     return;

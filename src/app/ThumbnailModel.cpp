@@ -3,8 +3,10 @@
 namespace qv {
 
 void TThumbnailModel::SetRowCount(int rows) {
-  if (rows < 1) rows = 1;
-  if (rows == m_rows) return;
+  if (rows < 1)
+    rows = 1;
+  if (rows == m_rows)
+    return;
   if (rows > m_rows) {
     beginInsertRows(QModelIndex(), m_rows, rows - 1);
     m_rows = rows;

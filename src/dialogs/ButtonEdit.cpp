@@ -17,7 +17,11 @@ TButtonEdit::TButtonEdit(QWidget* parent)
   connect(m_button, &QToolButton::clicked, this, &TButtonEdit::ButtonClicked);
 }
 
-QString TButtonEdit::Text() const { return m_edit->text(); }
-void TButtonEdit::SetText(const QString& text) { m_edit->setText(text); }
+QString TButtonEdit::Text() const {
+  return m_edit->text();
+}
+void TButtonEdit::SetText(const QString& text) {
+  m_edit->setText(text);
+}
 
 }  // namespace qv

@@ -50,7 +50,8 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
 
 void TFrmChangePassword::BitBtnOKClick() {
   const bool refused = !g_GameImages || g_GameImages->ImageType() != TImageType::t_Kestrovel;
-  if (!refused && g_boBusy) return;
+  if (!refused && g_boBusy)
+    return;
   TChangePasswordParams params;
   params.NewPassword = EditPassword->text().toStdString();
   params.Backup = CheckBoxBack->isChecked();
@@ -77,13 +78,16 @@ void TFrmChangePassword::BitBtnOKClick() {
     // The library reads through the main window's progress bar again.
     m_main.OpenFlow().HookReadEvents(*g_GameImages);
   }
-  if (!result.PasswordUsed.empty()) EditPassword->setText(QString::fromStdString(result.PasswordUsed));
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
+  if (!result.PasswordUsed.empty())
+    EditPassword->setText(QString::fromStdString(result.PasswordUsed));
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
   ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
 }
 
 void TFrmChangePassword::reject() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   QDialog::reject();
 }
 

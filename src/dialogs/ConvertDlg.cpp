@@ -122,9 +122,11 @@ void TfrmConvertDlg::EditFileDirButtonClick() {
       OpenDialog->setNameFilter(QString::fromUtf8("Wil资源文件 文件 (*.Wil *.wil)"));
       break;
   }
-  if (OpenDialog->exec() != QDialog::Accepted) return;
+  if (OpenDialog->exec() != QDialog::Accepted)
+    return;
   const QStringList files = OpenDialog->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   EditFileDir->SetText(files.first());
   EditSaveDir->SetText(Retarget(files.first(), KindOf(RadioGroup)));
 }
@@ -139,9 +141,11 @@ void TfrmConvertDlg::EditSaveDirButtonClick() {
     SaveDialog->setDirectory(source.absolutePath());
     SaveDialog->selectFile(source.fileName());
   }
-  if (SaveDialog->exec() != QDialog::Accepted) return;
+  if (SaveDialog->exec() != QDialog::Accepted)
+    return;
   const QStringList files = SaveDialog->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   EditSaveDir->SetText(Retarget(files.first(), kind));
 }
 
@@ -154,7 +158,8 @@ void TfrmConvertDlg::SetControlsEnabled(bool enabled) {
 }
 
 void TfrmConvertDlg::BitBtnOKClick() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   SetControlsEnabled(false);
   TConvertParams params;
   params.Kind = KindOf(RadioGroup);
@@ -180,13 +185,15 @@ void TfrmConvertDlg::BitBtnOKClick() {
       throw;
     }
   }
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
   ShowMessage(this, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
   SetControlsEnabled(true);
 }
 
 void TfrmConvertDlg::reject() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   QDialog::reject();
 }
 

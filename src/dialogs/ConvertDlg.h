@@ -24,7 +24,7 @@ class TfrmConvertDlg : public QDialog {
   // Resets the caption and the progress bar and shows the dialog modally.
   void Open();
 
-  TRadioGroup* RadioGroup;  // "转换类型"
+  TRadioGroup* RadioGroup;   // "转换类型"
   TButtonEdit* EditFileDir;  // "旧文件:"
   TButtonEdit* EditSaveDir;  // "新文件:"
   TRadioGroup* RadioGroup1;  // "是否压缩"

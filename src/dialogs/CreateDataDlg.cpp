@@ -42,7 +42,8 @@ TFrmCreateData::TFrmCreateData(QWidget* parent)
   layout->addWidget(GroupBox1);
   layout->addStretch(1);
   layout->addLayout(buttons);
-  setFixedSize(256, 191);
+  setMinimumSize(256, 191);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   BitBtnOK->setDefault(true);
   connect(RadioGroup, &TRadioGroup::Clicked, this, &TFrmCreateData::RadioGroupClick);
   connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -60,7 +60,8 @@ void TfrmDelDlg::Open(int nIndex) {
 }
 
 void TfrmDelDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy) return;
+  if (!g_GameImages || g_boBusy)
+    return;
   TDeleteResult result;
   {
     TBusyGuard busy;
@@ -70,8 +71,8 @@ void TfrmDelDlg::BitBtnOKClick() {
     params.Start = EditX->value();
     params.Stop = EditY->value();
     params.Blank = RadioGroup->ItemIndex() == 1;
-    const TClippedRange range = ClipDeleteRange(params.Start, params.Stop,
-                                                g_GameImages->ImageCount());
+    const TClippedRange range =
+        ClipDeleteRange(params.Start, params.Stop, g_GameImages->ImageCount());
     if (range.Valid) {
       ProgressBar->setRange(0, range.Stop - range.Start + 1);
       ProgressBar->setValue(0);
@@ -90,13 +91,16 @@ void TfrmDelDlg::BitBtnOKClick() {
     BitBtnOK->setEnabled(true);
     BitBtnClose->setEnabled(true);
   }
-  if (!result.Error.empty()) WriteLog(g_sAppDir, result.Error, true);
-  if (const char* message = result.Message()) ShowMessage(this, QString::fromUtf8(message));
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  if (const char* message = result.Message())
+    ShowMessage(this, QString::fromUtf8(message));
   accept();
 }
 
 void TfrmDelDlg::reject() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   QDialog::reject();
 }
 

@@ -51,6 +51,8 @@ TfrmInPutDlg::TfrmInPutDlg(QWidget* parent)
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmInPutDlg::ShowCompression(bool visible) { RadioGroup1->setVisible(visible); }
+void TfrmInPutDlg::ShowCompression(bool visible) {
+  RadioGroup1->setVisible(visible);
+}
 
 }  // namespace qv

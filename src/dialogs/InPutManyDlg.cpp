@@ -161,8 +161,10 @@ void TfrmInPutManyDlg::ChoiceClick() {
       RzLabel2->setText(stop);
       EditX->setEnabled(true);
       EditY->setEnabled(mode != 0);
-      if (mode == 0) RzLabel1->setText(QString::fromUtf8("添加张数:"));
-      if (mode == 1) RzLabel2->setText(QString::fromUtf8("添加张数:"));
+      if (mode == 0)
+        RzLabel1->setText(QString::fromUtf8("添加张数:"));
+      if (mode == 1)
+        RzLabel2->setText(QString::fromUtf8("添加张数:"));
       RzLabel->setText(pictures);
       break;
     default:
@@ -178,7 +180,8 @@ void TfrmInPutManyDlg::EditFileDirButtonClick() {
 }
 
 void TfrmInPutManyDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy) return;
+  if (!g_GameImages || g_boBusy)
+    return;
   TImportParams params;
   params.Compress = RadioGroup2->ItemIndex() == 1;
   params.Content = static_cast<TImportContent>(RadioGroup1->ItemIndex());
@@ -216,7 +219,8 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
 }
 
 void TfrmInPutManyDlg::reject() {
-  if (g_boBusy) return;
+  if (g_boBusy)
+    return;
   QDialog::reject();
 }
 

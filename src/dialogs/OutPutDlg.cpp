@@ -79,7 +79,9 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
 
 TfrmOutPutDlg::~TfrmOutPutDlg() = default;
 
-bool TfrmOutPutDlg::Running() const { return m_job != nullptr; }
+bool TfrmOutPutDlg::Running() const {
+  return m_job != nullptr;
+}
 
 void TfrmOutPutDlg::Open(int nStart, int nStop) {
   EditX->setValue(nStart);
@@ -103,7 +105,8 @@ void TfrmOutPutDlg::SetIdle() {
 }
 
 void TfrmOutPutDlg::BitBtnOK2Click() {
-  if (!g_GameImages || g_boBusy || m_job) return;
+  if (!g_GameImages || g_boBusy || m_job)
+    return;
   BitBtnOK2->setEnabled(false);
   BitBtnClose->setEnabled(false);
   g_boBusy = true;
@@ -144,20 +147,23 @@ void TfrmOutPutDlg::Timer1Timer() {
   }
   ProgressBar->setValue(m_job->Processed());
   QCoreApplication::processEvents();
-  if (!m_job->Finished()) return;
+  if (!m_job->Finished())
+    return;
   Timer1->stop();
   m_job->Wait();
   const TExportResult result = m_job->Result();
   m_job.reset();
   SetIdle();
-  if (!result.Ok()) WriteLog(g_sAppDir, result.Summary(), true);
+  if (!result.Ok())
+    WriteLog(g_sAppDir, result.Summary(), true);
   ShowMessage(this, QString::fromUtf8(result.Message()),
               result.Ok() ? QString() : QString::fromStdString(result.Summary()));
   accept();
 }
 
 void TfrmOutPutDlg::reject() {
-  if (g_boBusy || m_job) return;
+  if (g_boBusy || m_job)
+    return;
   Timer1->stop();
   QDialog::reject();
 }

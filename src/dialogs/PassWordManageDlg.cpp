@@ -22,8 +22,9 @@ TFrmPassword::TFrmPassword(QWidget* parent)
       ButtonPasswordLoadFile(new QPushButton(QString::fromUtf8("导入"), this)),
       ButtonPasswordOK(new QPushButton(QString::fromUtf8("保存"), this)),
       LabelHint(new QLabel(
-          QString::fromUtf8("可以直接把登录器配置器目录下的“登录器参数\\账号\\我的登录器\\登录器补丁读取规则”"
-                            "里的“Pak.txt”\n放到WIL编辑器目录里就可以读取"),
+          QString::fromUtf8(
+              "可以直接把登录器配置器目录下的“登录器参数\\账号\\我的登录器\\登录器补丁读取规则”"
+              "里的“Pak.txt”\n放到WIL编辑器目录里就可以读取"),
           this)),
       OpenDialog(new QFileDialog(this)) {
   setWindowTitle(QString::fromUtf8("Pak补丁密码管理"));
@@ -76,7 +77,8 @@ void TFrmPassword::SetCell(int row, int column, const QString& text) {
   }
   item->setText(text);
   // The heading row is not for editing.
-  if (row == 0) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  if (row == 0)
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
 }
 
 void TFrmPassword::Open() {
@@ -97,9 +99,11 @@ void TFrmPassword::RefStringGrid() {
 
 void TFrmPassword::ButtonPasswordAddClick() {
   OpenDialog->setNameFilter(QString::fromUtf8("Pak文件 (*.Pak *.pak)"));
-  if (OpenDialog->exec() != QDialog::Accepted) return;
+  if (OpenDialog->exec() != QDialog::Accepted)
+    return;
   const QStringList files = OpenDialog->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   const int row = StringGridPak->rowCount();
   StringGridPak->setRowCount(row + 1);
   SetCell(row, 0, QString::number(row + 1));
@@ -114,9 +118,11 @@ void TFrmPassword::ButtonPasswordClearClick() {
 
 void TFrmPassword::ButtonPasswordLoadFileClick() {
   OpenDialog->setNameFilter(QString::fromUtf8("文本文件 (*.txt *.TXT)"));
-  if (OpenDialog->exec() != QDialog::Accepted) return;
+  if (OpenDialog->exec() != QDialog::Accepted)
+    return;
   const QStringList files = OpenDialog->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
   LoadPakPasswords(PakPasswordList(), files.first().toStdString());
   RefStringGrid();
 }
@@ -126,8 +132,10 @@ void TFrmPassword::ButtonPasswordOKClick() {
   list.Items.clear();
   for (int row = 1; row < StringGridPak->rowCount(); ++row) {
     const QString file = Cell(row, 1);
-    if (file.isEmpty()) continue;
-    if (Cell(row, 2).isEmpty()) SetCell(row, 2, QString::fromLatin1(kDefaultPakPassword));
+    if (file.isEmpty())
+      continue;
+    if (Cell(row, 2).isEmpty())
+      SetCell(row, 2, QString::fromLatin1(kDefaultPakPassword));
     list.Items.push_back({file.toStdString(), Cell(row, 2).toStdString()});
   }
   RefStringGrid();

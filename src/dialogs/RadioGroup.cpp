@@ -19,7 +19,9 @@ TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, int col
   SetItemIndex(-1);
 }
 
-int TRadioGroup::ItemIndex() const { return m_group->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+  return m_group->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
   if (index >= 0 && index < Count()) {
@@ -28,7 +30,8 @@ void TRadioGroup::SetItemIndex(int index) {
   }
   // Unchecking needs the group's exclusivity lifted for a moment.
   m_group->setExclusive(false);
-  for (QRadioButton* b : m_buttons) b->setChecked(false);
+  for (QRadioButton* b : m_buttons)
+    b->setChecked(false);
   m_group->setExclusive(true);
 }
 
@@ -45,7 +48,8 @@ void TRadioGroup::SetItems(const QStringList& items) {
     m_layout->addWidget(b, i / m_columns, i % m_columns);
     m_buttons.push_back(b);
   }
-  if (!m_buttons.empty()) SetItemIndex(previous >= 0 && previous < Count() ? previous : 0);
+  if (!m_buttons.empty())
+    SetItemIndex(previous >= 0 && previous < Count() ? previous : 0);
 }
 
 }  // namespace qv

@@ -6,7 +6,8 @@
 namespace qv {
 
 bool BrowseForFolder(const QString& caption, const QString& root, QString& folder, QWidget* owner) {
-  if (!folder.isEmpty() && !QDir(folder).exists()) folder.clear();
+  if (!folder.isEmpty() && !QDir(folder).exists())
+    folder.clear();
   // Qt's own dialog rather than the desktop's, so it looks the same
   // everywhere and its buttons follow the loaded translation.
   QFileDialog dialog(owner, caption);
@@ -19,9 +20,11 @@ bool BrowseForFolder(const QString& caption, const QString& root, QString& folde
   } else if (!root.isEmpty()) {
     dialog.setDirectory(root);
   }
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  if (chosen.isEmpty() || chosen.first().isEmpty())
+    return false;
   folder = QDir::toNativeSeparators(chosen.first());
   return true;
 }

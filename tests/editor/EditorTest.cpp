@@ -1,4 +1,0 @@
-#include <QTest>
-class TStub : public QObject { Q_OBJECT };
-QTEST_MAIN(TStub)
-#include "EditorTest.moc"
