@@ -31,6 +31,7 @@ int RunExport(const TArgs& args) {
   TExportParams params;
   params.Format = ParseFormat(format);
   params.Threads = args.IntOption("threads", 0);
+  params.Split = params.Threads == 0;  // a given thread count is kept to
   if (params.Threads < 0 || params.Threads > 256) {
     throw UsageError("--threads must be between 1 and 256 (0: automatic)");
   }

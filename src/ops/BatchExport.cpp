@@ -3,6 +3,11 @@
 #include <chrono>
 #include <exception>
 
+#include "imageio/Bmp.h"
+#include "imageio/ImageFileBytes.h"
+#include "imageio/ImageFormat.h"
+#include "imageio/Placement.h"
+#include "imageio/Png.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
@@ -11,6 +16,79 @@ namespace qv {
 namespace {
 
 constexpr size_t kMaxFailedNames = 20;
+
+// The placement file as WritePlacement writes it, but with its failure
+// reported: an export that says it wrote an image must have written its
+// offsets too.
+bool WritePlacementFile(const std::string& name, TPoint offset) {
+  const std::string text = Format("%d\r\n%d\r\n", offset.X, offset.Y);
+  try {
+    WriteImageFileBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+    return true;
+  } catch (const EFileError&) {
+    return false;  // reported by the caller as this image's failure
+  }
+}
+
+// A 32-bit sprite whose fourth bytes are all 0 carries no opacity: written
+// as it stands it would make a PNG nobody can see (and that imports back as
+// black), so such a sprite is written opaque.
+bool NoOpacity(const TDIB& dib) {
+  if (dib.BitCount() != 32)
+    return false;
+  for (int y = 0; y < dib.Height(); ++y) {
+    const uint8_t* row = dib.ScanLine(y);
+    for (int x = 0; x < dib.Width(); ++x) {
+      if (row[4 * x + 3] != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+// The colour pixels of a PNG sprite as the PNG codec hands them out for a
+// true-colour picture: 24 bits, the opacity left behind.
+TDIB ColourPixels(const TGraphic& graphic) {
+  TDIB colour = graphic.Dib;
+  if (colour.BitCount() != 24)
+    colour.ChangeBitCount(24);
+  return colour;
+}
+
+// Writes one sprite in the export format; name receives the file written.
+bool WriteSprite(TGraphic& graphic, const std::string& stem, TExportFormat format,
+                 std::string& name) {
+  switch (format) {
+    case TExportFormat::Png:
+      name = stem + ".PNG";
+      if (graphic.IsPng)
+        return SavePNG(name, graphic, kPngDefaultLevel);
+      if (NoOpacity(graphic.Dib))
+        graphic.Dib.ChangeBitCount(24);
+      return SaveImageFile(name, graphic.Dib, TImageFormat::ifPNG);
+    case TExportFormat::Bmp:
+      name = stem + ".BMP";
+      return SaveBMP(name, graphic.IsPng ? ColourPixels(graphic) : graphic.Dib);
+    case TExportFormat::Tga:
+      // TGA files hold 24 or 32 bits; 8- and 16-bit sprites are widened
+      // first instead of being skipped.
+      name = stem + ".TGA";
+      if (graphic.IsPng)
+        return SaveImageFile(name, ColourPixels(graphic), TImageFormat::ifTGA);
+      if (graphic.Dib.BitCount() < 24)
+        graphic.Dib.ChangeBitCount(24);
+      return SaveImageFile(name, graphic.Dib, TImageFormat::ifTGA);
+    case TExportFormat::Auto:
+      if (graphic.IsPng) {
+        name = stem + ".PNG";
+        return SavePNG(name, graphic, kPngDefaultLevel);
+      }
+      name = stem + ".BMP";
+      return SaveBMP(name, graphic.Dib);
+  }
+  name = stem;
+  return false;
+}
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -43,13 +121,32 @@ std::string TExportResult::Summary() const {
 
 bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
                  bool& unreadable, std::string& error) {
-  (void)library;
-  (void)index;
-  (void)folder;
-  (void)format;
   unreadable = false;
-  error = "image files cannot be written by this build";
-  return false;
+  // Fresh offsets for every entry: a blank or empty entry leaves them as
+  // passed, and must get (0, 0), not the offsets of the entry before it.
+  int32_t x = 0, y = 0;
+  std::unique_ptr<TGraphic> graphic = library.Get(index, x, y);
+  if (!graphic) {
+    unreadable = true;
+    error = Format("entry %d cannot be decoded", index);
+    return false;
+  }
+  const std::string number = Format("%.5d", index);
+  try {
+    if (!WritePlacementFile(folder + kPlacementFolder + PathDelim + number + ".txt", {x, y})) {
+      error = "cannot write " + folder + kPlacementFolder + PathDelim + number + ".txt";
+      return false;
+    }
+    const std::string stem = folder + number;
+    std::string name;
+    const bool written = WriteSprite(*graphic, stem, format, name);
+    if (!written)
+      error = "cannot write " + name;
+    return written;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
 }
 
 TExportJob::TExportJob(TGameImages& library) : m_Library(library) {}
@@ -128,7 +225,7 @@ void TExportJob::StartWorker(TWorkerRange range) {
 void TExportJob::Execute(TSaveToImageFile& worker) {
   const TWorkerRange range = worker.Range;
   for (int index = range.Min; index <= range.Max && !m_boCancel; ++index) {
-    if (m_Params.Threads == 0) {
+    if (m_Params.Split) {
       const int done = index - range.Min + 1;
       std::lock_guard<std::mutex> lock(g_ThreadLock);
       const int parts = SplitWorkerCount(done, g_nThreadCount, m_nProcessors);
@@ -149,12 +246,12 @@ void TExportJob::Execute(TSaveToImageFile& worker) {
     {
       std::lock_guard<std::mutex> lock(g_ThreadLock);
       ++m_Result.Handled;
-      if (unreadable) {
-        ++m_Result.Unreadable;
-      } else if (written) {
+      if (written) {
         ++m_Result.Written;
       } else {
         ++m_Result.Failed;
+        if (unreadable)
+          ++m_Result.Unreadable;
         if (m_Result.FailedFiles.size() < kMaxFailedNames) {
           m_Result.FailedFiles.push_back(Format("%.5d", index));
         }

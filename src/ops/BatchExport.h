@@ -27,20 +27,25 @@ struct TExportParams {
   int Start = 0;       // first and last index, inclusive
   int Stop = -1;
   TExportFormat Format = TExportFormat::Png;
-  int Threads = 0;     // 0: the automatic cut and splitting; N > 0: exactly N workers, no splitting
+  // 0: the automatic cut (1, 2, 4 or 2 × processors + 1 workers); N > 0:
+  // exactly N workers sharing the range evenly.
+  int Threads = 0;
+  // A worker past 500 images hands the rest of its range to new workers
+  // while fewer than processors + 1 run.
+  bool Split = true;
   int Processors = 0;  // 0: the system's count; tests pass a fixed one
 };
 
 // What an export did. An image counts as written when both its image file
-// and its placement file were written; an entry the library cannot read
-// (Get gives nothing) is skipped and counted apart.
+// and its placement file were written; every other index handled counts as
+// failed, among them the entries the library cannot decode (Unreadable).
 struct TExportResult {
   bool RangeValid = true;  // false: the range was refused, nothing ran; no message is due
   int Total = 0;           // indices in the range
   int Handled = 0;         // indices the workers went through
   int Written = 0;
-  int Failed = 0;                        // image or placement file not written
-  int Unreadable = 0;                    // entries the library could not decode
+  int Failed = 0;      // not written: a file failed or the entry cannot be decoded
+  int Unreadable = 0;  // of the failed, the entries the library could not decode
   std::vector<std::string> FailedFiles;  // the first few files not written
   std::string FirstError;                // why the first failure happened
   bool Cancelled = false;
@@ -57,9 +62,10 @@ struct TExportResult {
 // Writes one entry as the export workers do: image file and placement file
 // named after the index (D + "%.5d" + ".PNG"/".BMP"/".TGA", D +
 // "Placements/" + "%.5d" + ".txt"). The folder ends with a delimiter and
-// holds the Placements folder. Returns false and sets error when a file
-// could not be written; unreadable is set when the entry cannot be decoded
-// (nothing is written then, and that is no failure).
+// holds the Placements folder. Offsets start at (0, 0) for every entry, so a
+// blank entry gets (0, 0). Returns false and sets error when the entry
+// cannot be decoded (unreadable is set then, and nothing is written) or a
+// file could not be written.
 bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
                  bool& unreadable, std::string& error);
 

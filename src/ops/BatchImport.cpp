@@ -1,8 +1,13 @@
 #include "ops/BatchImport.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
+#include "imageio/ImageFolder.h"
+#include "imageio/ImportLoader.h"
+#include "imageio/Placement.h"
+#include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -37,6 +42,69 @@ TImportPlan PlanOverwrite(const TImportParams& params, int imageCount, int fileC
   }
   plan.Count = std::max(plan.Count, 0);
   return plan;
+}
+
+// Loads the J-th item of a run: a picture (a file that cannot be read
+// becomes the blank image and is named in the result) or a blank entry.
+TImportImage LoadItem(TGameImages& library, const TImportParams& params, const std::string& file,
+                      TPoint& offset, TImportResult& result) {
+  TImportImage item;
+  if (params.Content == TImportContent::Blank) {
+    item.Image = library.FillDIB();
+    return item;
+  }
+  TImportOptions options;
+  options.BlankWhenUnreadable = false;
+  item = LoadImportImage(library, file, options);
+  if (!item.Image) {
+    result.UnreadableFiles.push_back(file);
+    item.Image = library.FillDIB();
+  }
+  if (params.Content == TImportContent::ImagesAndOffsets && params.OffsetsFromPlacement) {
+    try {
+      offset = ReadPlacement(file);
+    } catch (const EFileError&) {
+      // A placement file that exists but cannot be read: the picture comes
+      // in at (0, 0) and the file is named in the result.
+      offset = {0, 0};
+      result.UnreadableFiles.push_back(PlacementFileName(file));
+    }
+  }
+  return item;
+}
+
+void ImportEntries(TGameImages& library, const TImportParams& params, const TImportPlan& plan,
+                   const std::vector<std::string>& files, TPoint common,
+                   const TProgressFn& progress, TImportResult& result) {
+  int pos = plan.Start;
+  for (int j = 0; j < plan.Count; ++j) {
+    if (progress)
+      progress(j + 1, plan.Count);
+    TPoint offset = common;
+    const std::string file = static_cast<size_t>(j) < files.size() ? files[j] : std::string();
+    TImportImage item = LoadItem(library, params, file, offset, result);
+    bool taken = false;
+    if (item.Image) {
+      TDIB* alpha = item.Alpha.get();
+      switch (plan.Mode) {
+        case TImportMode::Append:
+          taken = library.Add(*item.Image, offset.X, offset.Y, params.Compress, alpha);
+          break;
+        case TImportMode::Insert:
+          taken = library.Insert(pos, *item.Image, offset.X, offset.Y, params.Compress, alpha);
+          break;
+        case TImportMode::Overwrite:
+          taken = library.Replace(pos, *item.Image, offset.X, offset.Y, params.Compress, alpha);
+          break;
+      }
+    }
+    ++pos;
+    if (taken) {
+      ++result.Imported;
+    } else {
+      ++result.Refused;
+    }
+  }
 }
 
 }  // namespace
@@ -75,8 +143,10 @@ void SortImportFiles(std::vector<std::string>& files) {
 }
 
 std::vector<std::string> ListImportFiles(const std::string& folder) {
-  (void)folder;
-  return {};
+  std::vector<std::string> files;
+  CollectImageFiles(IncludeTrailingDelimiter(folder), files);
+  SortImportFiles(files);
+  return files;
 }
 
 std::string TImportResult::Summary() const {
@@ -95,14 +165,48 @@ std::string TImportResult::Summary() const {
 
 TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
                              const TProgressFn& progress) {
-  (void)library;
-  (void)progress;
   TImportResult result;
-  result.Plan = PlanImport(params, library.ImageCount(), 0);
+  if (!library.Initialized() || library.Updating()) {
+    result.Error = "the library is not open";
+    return result;
+  }
+  if (library.ImageType() == TImageType::t_Wis) {
+    result.Error = "Wis libraries cannot take new entries";
+    return result;
+  }
+  const bool pictures = params.Content == TImportContent::ImagesAndOffsets ||
+                        params.Content == TImportContent::Images;
+  std::vector<std::string> files;
+  if (pictures) {
+    if (params.Folder.empty()) {
+      result.Error = "no picture folder was given";
+      return result;
+    }
+    files = ListImportFiles(params.Folder);
+  }
+  result.Plan = PlanImport(params, library.ImageCount(), static_cast<int>(files.size()));
+  if (result.Plan.Count <= 0) {
+    result.Error = pictures && files.empty() ? "the folder holds no BMP, PNG or TGA pictures"
+                                             : "nothing to import";
+    return result;
+  }
   if (params.Content == TImportContent::Blank && result.Plan.Count > kMaxBlankEntries) {
     result.Error = Format("at most %d blank entries can be added in one run", kMaxBlankEntries);
+    return result;
   }
-  result.Error = "pictures cannot be imported by this build";
+  const TPoint common = ParseOffsetText(params.OffsetText);
+  library.BeginUpdate(result.Plan.Mode == TImportMode::Append ? -1 : result.Plan.Start);
+  try {
+    ImportEntries(library, params, result.Plan, files, common, progress, result);
+  } catch (const std::exception& e) {
+    // What was imported so far is still saved below; the run reports the failure.
+    result.Error = e.what();
+  }
+  try {
+    library.EndUpdate();
+  } catch (const std::exception& e) {
+    result.Error = "cannot save " + library.FileName() + ": " + e.what();
+  }
   return result;
 }
 

@@ -1,23 +1,87 @@
 #include "ops/ChangePasswordFlow.h"
 
+#include <exception>
+
+#include "imagelib/Kestrovel.h"
+
 namespace qv {
 
-TChangePasswordResult ChangeLibraryPassword(TGameImages* library,
+namespace {
+
+// Routes a library's read events to a progress callback for one run and
+// puts the previous handlers back at the end, whichever way it ends.
+class TReadEventsToProgress {
+ public:
+  TReadEventsToProgress(TGameImages& library, const TProgressFn& progress)
+      : m_library(library),
+        m_begin(library.OnBeginRead),
+        m_read(library.OnRead),
+        m_end(library.OnEndRead) {
+    library.OnBeginRead = [this, progress](TGameImages& sender) {
+      m_total = sender.ImageCount();
+      m_done = 0;
+      if (progress)
+        progress(0, m_total);
+    };
+    library.OnRead = [this, progress](TGameImages&) {
+      if (progress)
+        progress(++m_done, m_total);
+    };
+    library.OnEndRead = [this, progress](TGameImages&) {
+      if (progress)
+        progress(m_total, m_total);
+    };
+  }
+  ~TReadEventsToProgress() {
+    m_library.OnBeginRead = m_begin;
+    m_library.OnRead = m_read;
+    m_library.OnEndRead = m_end;
+  }
+  TReadEventsToProgress(const TReadEventsToProgress&) = delete;
+  TReadEventsToProgress& operator=(const TReadEventsToProgress&) = delete;
+
+ private:
+  TGameImages& m_library;
+  TNotifyEvent m_begin, m_read, m_end;
+  int m_total = 0;
+  int m_done = 0;
+};
+
+}  // namespace
+
+TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList& list,
                                             const TChangePasswordParams& params,
                                             const TProgressFn& progress) {
-  (void)params;
-  (void)progress;
   TChangePasswordResult result;
   if (library == nullptr) {
     result.Message = kNoPakOpen;
     return result;
   }
-  if (library->ImageType() != TImageType::t_Kestrovel) {
+  auto* pak = dynamic_cast<TKestrovel*>(library);
+  if (library->ImageType() != TImageType::t_Kestrovel || pak == nullptr) {
     result.Message = kNotAPak;
     return result;
   }
-  result.Message = kPasswordChangeFailed;
-  result.Error = "Pak libraries are not supported by this build";
+  if (library->Updating())
+    return result;
+  result.Ran = true;
+  result.PasswordUsed = params.NewPassword.empty() ? kDefaultPakPassword : params.NewPassword;
+  try {
+    TReadEventsToProgress events(*library, progress);
+    result.Ok = pak->ChangePassword(result.PasswordUsed, params.Backup);
+    if (!result.Ok)
+      result.Error = "the library is not open";
+  } catch (const std::exception& e) {
+    // The file was not replaced: it keeps the old password.
+    result.Error = e.what();
+  }
+  if (!result.Ok) {
+    result.Message = kPasswordChangeFailed;
+    return result;
+  }
+  SetPakPassword(list, library->FileName(), result.PasswordUsed);
+  result.ListSaved = SavePakPasswords(list);
+  result.Message = kPasswordChanged;
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "imagelib/GameImages.h"
+#include "ops/PakPasswords.h"
 #include "ops/Progress.h"
 
 namespace qv {
@@ -18,19 +19,23 @@ struct TChangePasswordParams {
 };
 
 struct TChangePasswordResult {
-  bool Ran = false;  // false: no Pak library was open; Message says which
+  // false: no Pak library was open (Message says which) or it is being changed
+  bool Ran = false;
   bool Ok = false;
   std::string PasswordUsed;  // the password the file now has (put back into the edit)
+  bool ListSaved = false;    // Pak.txt was written
   std::string Error;
   std::string Message;  // the text the dialog shows
 };
 
 // Re-keys the open Pak library to a new password and records the password
 // for its file name in the password list (the first entry with the same
-// bare file name; none is added), then saves the list. The library's read
-// events are routed to progress for the run and put back afterwards.
+// bare file name; none is added), then saves the list. When the re-keying
+// fails the list keeps the old password, which still opens the file. The
+// library's read events are routed to progress for the run and put back
+// afterwards.
 // library may be null (no library open).
-TChangePasswordResult ChangeLibraryPassword(TGameImages* library,
+TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList& list,
                                             const TChangePasswordParams& params,
                                             const TProgressFn& progress);
 

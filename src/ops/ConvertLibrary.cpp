@@ -6,14 +6,13 @@
 #include <system_error>
 
 #include "imagelib/LibraryKind.h"
+#include "ops/LibraryOpen.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
 namespace qv {
 
 namespace {
-
-constexpr char kDefaultPassword[] = "kestrovel";
 
 // The files a library of a kind is made of: the data file and, for the
 // kinds that have one, the index named by the index naming rule.
@@ -53,22 +52,6 @@ bool TargetTouchesSource(const TConvertParams& params) {
   return false;
 }
 
-// Gives a Pak library the password it is to be opened with.
-void UsePassword(TGameImages& library, const std::string& password) {
-  (void)library;
-  (void)password;
-}
-
-// Opens a newly created target for writing; Pak targets get their password first.
-std::unique_ptr<TGameImages> OpenTarget(const TConvertParams& params, const std::string& password) {
-  auto target = CreateLibraryObject(params.TargetName, ConvertTargetType(params.Kind));
-  if (!target)
-    return nullptr;
-  UsePassword(*target, password);
-  target->Initialize();
-  return target;
-}
-
 void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
                  const TProgressFn& progress) {
   if (params.Kind == TConvertKind::WisToPak) {
@@ -98,23 +81,17 @@ void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
                     TConvertResult& result) {
-  auto source = CreateLibraryObject(params.SourceName, ConvertSourceType(params.Kind));
+  std::string error;
+  auto source = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind), "", error);
   if (!source) {
-    result.Error = std::string(ImageTypeName(ConvertSourceType(params.Kind))) +
-                   " libraries are not supported by this build";
-    return;
-  }
-  source->Initialize();
-  if (!source->Initialized()) {
-    result.Error = params.SourceName + " is not a valid " +
-                   ImageTypeName(ConvertSourceType(params.Kind)) + " library";
+    result.Error = error;
     return;
   }
   result.SourceCount = source->ImageCount();
   if (progress)
     progress(0, result.SourceCount);
 
-  const std::string password = params.Password.empty() ? kDefaultPassword : params.Password;
+  const std::string password = params.Password.empty() ? kDefaultPakPassword : params.Password;
   // Any depth will do for the header of the new file: every entry keeps its
   // own. The source's is the natural one.
   const int bitCount = source->BitCount();
@@ -132,9 +109,9 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
   }
   creator.reset();
 
-  auto target = OpenTarget(params, password);
-  if (!target || !target->Initialized()) {
-    result.Error = "cannot open the new library " + params.TargetName;
+  auto target = OpenLibraryFile(params.TargetName, ConvertTargetType(params.Kind), password, error);
+  if (!target) {
+    result.Error = "cannot open the new library: " + error;
     return;
   }
   target->BeginUpdate(-1);

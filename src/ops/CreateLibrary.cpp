@@ -4,15 +4,10 @@
 #include <memory>
 
 #include "imagelib/LibraryKind.h"
+#include "imagelib/PakRecords.h"
 #include "util/TextUtils.h"
 
 namespace qv {
-
-namespace {
-
-constexpr char kDefaultPassword[] = "kestrovel";
-
-}  // namespace
 
 int CreateBitCountFromItem(int item) {
   switch (item) {
@@ -70,7 +65,7 @@ TCreateResult CreateLibrary(const TCreateParams& params) {
       library = std::make_unique<TGameImages>(params.FileName, TImageType::t_Wzl);
       break;
     case TCreateKind::Pak:
-      password = params.Password.empty() ? kDefaultPassword : params.Password;
+      password = params.Password.empty() ? kDefaultPakPassword : params.Password;
       library = CreateLibraryObject(params.FileName, TImageType::t_Kestrovel);
       if (!library) {
         result.Error = "Pak libraries are not supported by this build";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "imagelib/LibraryKind.h"
+#include "ops/LibraryOpen.h"
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
@@ -121,10 +122,10 @@ std::unique_ptr<TGameImages> CreateAndOpen(const std::string& path, TImageType t
     throw EFileError("cannot create " + path);
   }
   creator.reset();
-  auto library = CreateLibraryObject(path, type);
-  library->Initialize();
-  if (!library->Initialized())
-    throw EFileError("cannot open the new library " + path);
+  std::string error;
+  auto library = OpenLibraryFile(path, type, kDemoPassword, error);
+  if (!library)
+    throw EFileError("cannot open the new library: " + error);
   return library;
 }
 

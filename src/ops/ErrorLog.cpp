@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "ops/PakPasswords.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -43,6 +44,11 @@ void WriteLog(const std::string& folder, const std::string& message, bool withTi
     left -= static_cast<size_t>(n);
   }
   ::close(fd);
+}
+
+void WriteLog(const std::string& message, bool withTime) {
+  static const std::string appDir = ResolveAppDir();
+  WriteLog(appDir, message, withTime);
 }
 
 }  // namespace qv

@@ -15,6 +15,9 @@ std::string LogTimeStamp(std::time_t when);
 // message. Calls from several threads are serialised by the log's own lock.
 // A log that cannot be written is given up silently: logging must never
 // fail the caller, which is usually already handling an error.
-void WriteLog(const std::string& folder, const std::string& message, bool withTime = true);
+void WriteLog(const std::string& folder, const std::string& message, bool withTime);
+
+// The same into the program folder (ResolveAppDir, decided once per run).
+void WriteLog(const std::string& message, bool withTime);
 
 }  // namespace qv

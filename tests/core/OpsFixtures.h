@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +16,9 @@
 #include "imagelib/DIB.h"
 #include "imagelib/GameImages.h"
 #include "imagelib/LibraryKind.h"
+#include "ops/LibraryOpen.h"
 
-namespace qv::testing {
+namespace qv::opstest {
 
 // A fresh folder removed again at the end of the test.
 class TTempDir {
@@ -96,6 +99,37 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
   return library;
 }
 
+// Opens a library file of a kind (Pak libraries with the test password).
+inline std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, TImageType type) {
+  std::string error;
+  return OpenLibraryFile(path, type, "kestrovel", error);
+}
+
+// Whether two decoded sprites show the same picture: size, colour of every
+// pixel (whatever the depth) and opacity plane.
+inline ::testing::AssertionResult SamePicture(const TGraphic& a, const TGraphic& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    return ::testing::AssertionFailure()
+           << a.Width() << "x" << a.Height() << " vs " << b.Width() << "x" << b.Height();
+  }
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      if (a.Dib.ColorAt(x, y) != b.Dib.ColorAt(x, y)) {
+        return ::testing::AssertionFailure()
+               << "colour differs at " << x << "," << y << ": " << std::hex << a.Dib.ColorAt(x, y)
+               << " vs " << b.Dib.ColorAt(x, y);
+      }
+    }
+  }
+  if (a.HasAlphaChannel() != b.HasAlphaChannel()) {
+    return ::testing::AssertionFailure() << "alpha plane on one side only";
+  }
+  if (a.HasAlphaChannel() && a.Alpha != b.Alpha) {
+    return ::testing::AssertionFailure() << "alpha planes differ";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // n sprites of w × h with offsets (i, -i).
 inline std::vector<TSpriteSpec> Sprites(int n, int w = 8, int h = 6) {
   std::vector<TSpriteSpec> specs;
@@ -104,4 +138,4 @@ inline std::vector<TSpriteSpec> Sprites(int n, int w = 8, int h = 6) {
   return specs;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::opstest

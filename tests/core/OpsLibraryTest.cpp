@@ -11,9 +11,9 @@
 namespace qv {
 namespace {
 
-using testing::MakeLibrary;
-using testing::Sprites;
-using testing::TTempDir;
+using opstest::MakeLibrary;
+using opstest::Sprites;
+using opstest::TTempDir;
 
 // The offsets of every entry, which tell the pattern sprites apart (entry i
 // was added with (i, -i)).

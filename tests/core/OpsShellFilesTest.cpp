@@ -12,7 +12,7 @@
 namespace qv {
 namespace {
 
-using testing::TTempDir;
+using opstest::TTempDir;
 
 std::string ReadText(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
