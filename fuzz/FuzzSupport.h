@@ -16,8 +16,11 @@ namespace qv::fuzz {
 class Scratch {
  public:
   Scratch() {
-    char pattern[] = "/tmp/qvfuzz-XXXXXX";
-    m_path = ::mkdtemp(pattern);
+    // Memory-backed when possible: saves sync their files, which is free there.
+    char shm[] = "/dev/shm/qvfuzz-XXXXXX";
+    char tmp[] = "/tmp/qvfuzz-XXXXXX";
+    const char* made = ::mkdtemp(shm);
+    m_path = made ? made : ::mkdtemp(tmp);
   }
   ~Scratch() {
     std::error_code ignored;  // a leftover scratch folder is harmless
@@ -42,7 +45,8 @@ inline const Scratch& TheScratch() {
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
+    if (size > 0)
+      std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
 }
@@ -52,7 +56,8 @@ inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 inline void WritePair(const uint8_t* data, size_t size, const std::string& first,
                       const std::string& second) {
   uint32_t firstSize = 0;
-  if (size >= 4) firstSize = data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
+  if (size >= 4)
+    firstSize = data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
   const size_t body = size >= 4 ? size - 4 : 0;
   const uint8_t* start = data + (size >= 4 ? 4 : size);
   const size_t a = firstSize < body ? firstSize : body;
@@ -63,17 +68,20 @@ inline void WritePair(const uint8_t* data, size_t size, const std::string& first
 // What every library target does with an opened library: decode every
 // entry, crop one, and save.
 inline void ExerciseLibrary(TGameImages& library) {
-  if (!library.Initialized()) return;
+  if (!library.Initialized())
+    return;
   const int count = static_cast<int>(library.m_Images.size());
   for (int i = 0; i < count; ++i) {
     int32_t x = 0, y = 0;
     library.Get(i, x, y);
     library.GetPoint(i);
   }
-  if (count > 0) library.GetBitmap(count - 1);
+  if (count > 0)
+    library.GetBitmap(count - 1);
   try {
     library.BeginUpdate(0);
-    if (count > 0) library.AutoChange(0);
+    if (count > 0)
+      library.AutoChange(0);
     library.EndUpdate();
   } catch (const EFileError&) {
     // A save may fail (for example a file the input made unreadable); the

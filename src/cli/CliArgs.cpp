@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
+#include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
@@ -68,8 +70,17 @@ int ParseInt(const std::string& text, const char* what) {
   return sentinelA;
 }
 
+std::string PakPasswordFor(const std::string& path, const TArgs& args) {
+  if (const auto given = args.Option("password"))
+    return *given;
+  TPakPasswordList list;
+  list.g_sAppDir = ResolveAppDir();
+  LoadPakPasswords(list);
+  const std::string listed = GetPakPassword(list, path);
+  return listed.empty() ? std::string(kDefaultPakPassword) : listed;
+}
+
 std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args) {
-  (void)args;  // the Pak password options are read by the Pak kind's opener
   if (!FileExists(path)) {
     std::cerr << "cannot open " << path << ": no such file\n";
     return nullptr;
@@ -82,6 +93,13 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& a
     return nullptr;
   }
   try {
+    if (auto* pak = dynamic_cast<TKestrovel*>(library.get())) {
+      pak->InputPassWord(PakPasswordFor(path, args));
+      if (!pak->CheckPassword()) {
+        std::cerr << "cannot open " << path << ": wrong password\n";
+        return nullptr;
+      }
+    }
     library->Initialize();
   } catch (const EFileError& e) {
     std::cerr << "cannot open " << path << ": " << e.what() << "\n";

@@ -54,7 +54,12 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
-// Opens a library of any kind for a command; on failure prints one clear
+// The password a command opens a Pak file with: --password when given, else
+// the password list's entry for the file's name, else the default password.
+std::string PakPasswordFor(const std::string& path, const TArgs& args);
+
+// Opens a library of any kind for a command (a Pak file with
+// PakPasswordFor; a refused password prints "wrong password"); on failure prints one clear
 // line to stderr and returns null.
 std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args);
 

@@ -2,7 +2,8 @@
 #include <iostream>
 
 #include "cli/CliArgs.h"
-#include "imagelib/GameImages.h"
+#include "imagelib/LibraryKind.h"
+#include "imagelib/PakRecords.h"
 #include "util/FileUtils.h"
 
 namespace qv::cli {
@@ -21,12 +22,17 @@ int RunCreate(const TArgs& args) {
     type = TImageType::t_Wil;
   } else if (kind == "wzl") {
     type = TImageType::t_Wzl;
+  } else if (kind == "pak") {
+    type = TImageType::t_Kestrovel;
   } else {
-    throw UsageError("--kind must be wil or wzl");
+    throw UsageError("--kind must be wil, wzl or pak");
   }
+  std::string password = args.Option("password").value_or("");
+  if (type == TImageType::t_Kestrovel && password.empty())
+    password = kDefaultPakPassword;
   // A Wzl library stores no bit count: each entry carries its own format.
-  TGameImages library(path, type);
-  if (!library.CreateFile(bits, args.Option("password").value_or(""))) {
+  const auto library = CreateLibraryObject(path, type);
+  if (!library || !library->CreateFile(bits, password)) {
     std::cerr << "cannot create " << path << "\n";
     return kExitFailed;
   }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/CliArgs.h"
+#include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
@@ -18,6 +19,10 @@ void WriteKindFields(std::ostream& out, TGameImages& library) {
     out << ",\"version\":" << wil->Version();
   if (auto* wis = dynamic_cast<TWis*>(&library))
     out << ",\"indexOffset\":" << wis->IndexOffset();
+  if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
+    out << ",\"flavour\":" << pak->Flavour() << ",\"layout\":\""
+        << (pak->LegacyLayout() ? "legacy" : "current") << "\"";
+  }
 }
 
 // The number of entries: Wis libraries read their entries from the file on
@@ -68,6 +73,13 @@ void WriteEntry(std::ostream& out, TGameImages& library, int index) {
     out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
         << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
         << ",\"alpha\":" << (graphic && graphic->HasAlphaChannel() ? "true" : "false");
+  }
+  if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
+    // Current entries carry their own format; legacy ones the library's.
+    const TPakImageHead* head = pak->GetImageInfo(index);
+    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
+        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
+        << ",\"alpha\":" << (head && head->HasAlpha != 0 ? "true" : "false");
   }
   out << "}";
 }

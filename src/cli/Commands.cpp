@@ -11,13 +11,15 @@ int RunDelete(const TArgs& args);
 int RunCrop(const TArgs& args);
 int RunConvert(const TArgs& args);
 int RunDemo(const TArgs& args);
+int RunPasswd(const TArgs& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"info", "info LIBRARY [--password P]",
        "prints the library and every entry as one JSON object", {}, RunInfo},
-      {"create", "create LIBRARY --kind wil|wzl --bits 8|16|24|32",
-       "creates an empty library", {}, RunCreate},
+      {"create", "create LIBRARY --kind wil|wzl|pak --bits 8|16|24|32 [--password P]",
+       "creates an empty library (a Pak file with the password, default \"kestrovel\")", {},
+       RunCreate},
       {"offset", "offset LIBRARY INDEX X Y [--password P]",
        "changes one entry's drawing offset in the library file", {}, RunOffset},
       {"export",
@@ -39,6 +41,9 @@ const std::vector<TCommand>& Commands() {
        {"compress"}, RunConvert},
       {"demo", "demo DIR", "writes a small set of demo libraries, one of each kind", {},
        RunDemo},
+      {"passwd", "passwd LIBRARY --new P [--backup] [--password OLD]",
+       "re-keys a Pak file to a new password (empty: the default); --backup keeps LIBRARY.bak",
+       {"backup"}, RunPasswd},
   };
   return commands;
 }

@@ -60,61 +60,6 @@ constexpr uint8_t kPermutedChoice2[48] = {
 
 constexpr uint8_t kKeyShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
-// A 64-bit permutation as eight byte-indexed tables: the output is the OR of
-// the bits each input byte contributes.
-struct TBlockPermutation {
-  uint64_t Part[8][256]{};
-};
-
-constexpr TBlockPermutation MakeBlockPermutation(const uint8_t (&table)[64]) {
-  TBlockPermutation perm;
-  for (int out = 0; out < 64; ++out) {
-    const int in = table[out] - 1;  // 0-based input bit, 0 = most significant
-    const int byte = in / 8;
-    const int bitInByte = 7 - in % 8;
-    for (int value = 0; value < 256; ++value) {
-      if ((value >> bitInByte) & 1)
-        perm.Part[byte][value] |= uint64_t{1} << (63 - out);
-    }
-  }
-  return perm;
-}
-
-// The S-boxes with the round permutation applied to their output, indexed by
-// the 6 input bits of the box (first bit most significant).
-struct TSpTable {
-  uint32_t Box[8][64]{};
-};
-
-constexpr TSpTable MakeSpTable() {
-  TSpTable sp;
-  for (int box = 0; box < 8; ++box) {
-    for (int input = 0; input < 64; ++input) {
-      const int row = ((input >> 4) & 2) | (input & 1);
-      const int column = (input >> 1) & 0xF;
-      const uint32_t sOut = uint32_t{kSBoxes[box][row * 16 + column]} << (28 - 4 * box);
-      uint32_t permuted = 0;
-      for (int out = 0; out < 32; ++out) {
-        if ((sOut >> (32 - kRoundPermutation[out])) & 1)
-          permuted |= uint32_t{1} << (31 - out);
-      }
-      sp.Box[box][input] = permuted;
-    }
-  }
-  return sp;
-}
-
-constexpr TBlockPermutation kIP = MakeBlockPermutation(kInitialPermutation);
-constexpr TBlockPermutation kFP = MakeBlockPermutation(kFinalPermutation);
-constexpr TSpTable kSP = MakeSpTable();
-
-uint64_t Permute(const TBlockPermutation& perm, const uint8_t block[8]) {
-  uint64_t result = 0;
-  for (int i = 0; i < 8; ++i)
-    result |= perm.Part[i][block[i]];
-  return result;
-}
-
 // Reverses the order of the 6 low bits.
 constexpr uint8_t Reverse6(uint32_t v) {
   uint8_t r = 0;
@@ -123,13 +68,105 @@ constexpr uint8_t Reverse6(uint32_t v) {
   return r;
 }
 
-// One round key as eight 6-bit values, one per S-box, first key bit most
-// significant.
-using TRoundKeys = uint8_t[16][8];
+constexpr uint32_t Reverse32(uint32_t v) {
+  uint32_t r = 0;
+  for (int i = 0; i < 32; ++i)
+    r |= ((v >> i) & 1) << (31 - i);
+  return r;
+}
 
-// The schedule layout of KeyData: per round two little-endian words. Word 0
-// holds the keys of S-boxes 1, 3, 5, 7 and word 1, rotated left by 4, those
-// of boxes 2, 4, 6, 8; each key sits bit-reversed in bits 2..7 of its byte.
+// The round keys are stored as the classic table-driven schedule keeps them:
+// per round two little-endian words; word 0 holds the keys of S-boxes 1, 3,
+// 5, 7 and word 1, rotated left by 4, those of boxes 2, 4, 6, 8; each 6-bit
+// key sits bit-reversed (first key bit lowest) in bits 2..7 of its byte.
+//
+// The rounds work on that layout directly by holding both halves of the
+// block bit-reversed (bit n of the published numbering at bit n - 1). Then
+// the expansion group of box j, reversed, is R rotated right by 4j - 1, so
+// rotating R left by 3 lines up the groups of boxes 1, 3, 5, 7 with word 0
+// and rotating it right by 1 those of boxes 2, 4, 6, 8 with word 1 rotated
+// right by 4.
+
+// A 64-bit permutation as eight byte-indexed tables: output bit q (0 = least
+// significant) is input bit source[q]; the result is the OR of what each
+// input byte contributes.
+struct TBitPermutation {
+  uint64_t Part[8][256]{};
+};
+
+constexpr TBitPermutation MakeBitPermutation(const int (&source)[64]) {
+  TBitPermutation perm;
+  for (int out = 0; out < 64; ++out) {
+    const int in = source[out];
+    for (int value = 0; value < 256; ++value) {
+      if ((value >> (in % 8)) & 1)
+        perm.Part[in / 8][value] |= uint64_t{1} << out;
+    }
+  }
+  return perm;
+}
+
+// The initial permutation from a block loaded big-endian (bit n of the
+// published numbering at bit 64 - n) to L (high word) and R, both reversed.
+constexpr TBitPermutation MakeInitialPermutation() {
+  int source[64] = {};
+  for (int p = 0; p < 32; ++p) {
+    source[32 + p] = 64 - kInitialPermutation[p];
+    source[p] = 64 - kInitialPermutation[32 + p];
+  }
+  return MakeBitPermutation(source);
+}
+
+// The final permutation from the reversed L16 (high word) and R16 to the
+// output block as a big-endian value. Its input is R16 followed by L16, and
+// bit k of that input sits at bit k - 1 of the reversed pair.
+constexpr TBitPermutation MakeFinalPermutation() {
+  int source[64] = {};
+  for (int i = 0; i < 64; ++i)
+    source[63 - i] = kFinalPermutation[i] - 1;
+  return MakeBitPermutation(source);
+}
+
+// The S-boxes with the round permutation applied to their output, indexed by
+// the box's 6 input bits reversed and giving the output reversed.
+struct TSpTable {
+  uint32_t Box[8][64]{};
+};
+
+constexpr TSpTable MakeSpTable() {
+  TSpTable sp;
+  for (int box = 0; box < 8; ++box) {
+    for (uint32_t reversedInput = 0; reversedInput < 64; ++reversedInput) {
+      const uint32_t input = Reverse6(reversedInput);
+      const uint32_t row = ((input >> 4) & 2) | (input & 1);
+      const uint32_t column = (input >> 1) & 0xF;
+      const uint32_t sOut = uint32_t{kSBoxes[box][row * 16 + column]} << (28 - 4 * box);
+      uint32_t permuted = 0;
+      for (int out = 0; out < 32; ++out) {
+        if ((sOut >> (32 - kRoundPermutation[out])) & 1)
+          permuted |= uint32_t{1} << (31 - out);
+      }
+      sp.Box[box][reversedInput] = Reverse32(permuted);
+    }
+  }
+  return sp;
+}
+
+constexpr TBitPermutation kIP = MakeInitialPermutation();
+constexpr TBitPermutation kFP = MakeFinalPermutation();
+constexpr TSpTable kSP = MakeSpTable();
+
+uint64_t Permute(const TBitPermutation& perm, uint64_t value) {
+  uint64_t result = 0;
+  for (int i = 0; i < 8; ++i)
+    result |= perm.Part[i][(value >> (8 * i)) & 0xFF];
+  return result;
+}
+
+uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
 void PackRound(const uint8_t keys[8], uint8_t* out) {
   uint32_t even = 0, odd = 0;
   for (int b = 0; b < 4; ++b) {
@@ -143,50 +180,29 @@ void PackRound(const uint8_t keys[8], uint8_t* out) {
   }
 }
 
-void UnpackSchedule(const TKeyData& keyData, TRoundKeys& keys) {
-  for (int round = 0; round < 16; ++round) {
-    const uint8_t* in = keyData.data() + 8 * round;
-    const uint32_t even = uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) |
-                          (uint32_t{in[3]} << 24);
-    const uint32_t odd = std::rotr(uint32_t{in[4]} | (uint32_t{in[5]} << 8) |
-                                       (uint32_t{in[6]} << 16) | (uint32_t{in[7]} << 24),
-                                   4);
-    for (int b = 0; b < 4; ++b) {
-      keys[round][2 * b] = Reverse6(even >> (8 * b + 2));
-      keys[round][2 * b + 1] = Reverse6(odd >> (8 * b + 2));
-    }
-  }
-}
-
-// The cipher function: expand R to eight 6-bit groups (each group is R's
-// bits 4j-1 .. 4j+4, wrapping around), mix in the round key, substitute and
-// permute.
-uint32_t Feistel(uint32_t r, const uint8_t keys[8]) {
-  uint32_t f = 0;
-  for (int box = 0; box < 8; ++box) {
-    const uint32_t group = std::rotr(r, 27 - 4 * box) & 0x3F;
-    f ^= kSP.Box[box][group ^ keys[box]];
-  }
-  return f;
+// The cipher function on a reversed R with one round's two key words.
+inline uint32_t Feistel(uint32_t r, const uint8_t* roundKey) {
+  const uint32_t u = std::rotl(r, 3) ^ LoadLE32(roundKey);
+  const uint32_t t = std::rotr(r, 1) ^ std::rotr(LoadLE32(roundKey + 4), 4);
+  return kSP.Box[0][(u >> 2) & 0x3F] ^ kSP.Box[2][(u >> 10) & 0x3F] ^ kSP.Box[4][(u >> 18) & 0x3F] ^
+         kSP.Box[6][(u >> 26) & 0x3F] ^ kSP.Box[1][(t >> 2) & 0x3F] ^ kSP.Box[3][(t >> 10) & 0x3F] ^
+         kSP.Box[5][(t >> 18) & 0x3F] ^ kSP.Box[7][(t >> 26) & 0x3F];
 }
 
 void RunBlock(const uint8_t input[8], uint8_t output[8], const TKeyData& keyData, bool decrypt) {
-  TRoundKeys keys;
-  UnpackSchedule(keyData, keys);
-  const uint64_t permuted = Permute(kIP, input);
+  uint64_t block = 0;
+  for (int i = 0; i < 8; ++i)
+    block = (block << 8) | input[i];
+  const uint64_t permuted = Permute(kIP, block);
   uint32_t left = static_cast<uint32_t>(permuted >> 32);
   uint32_t right = static_cast<uint32_t>(permuted);
   for (int i = 0; i < 16; ++i) {
-    const uint32_t next = left ^ Feistel(right, keys[decrypt ? 15 - i : i]);
+    const int round = decrypt ? 15 - i : i;
+    const uint32_t next = left ^ Feistel(right, keyData.data() + 8 * round);
     left = right;
     right = next;
   }
-  // The halves are swapped once more before the final permutation.
-  uint8_t preOutput[8];
-  const uint64_t joined = (uint64_t{right} << 32) | left;
-  for (int i = 0; i < 8; ++i)
-    preOutput[i] = static_cast<uint8_t>(joined >> (56 - 8 * i));
-  const uint64_t result = Permute(kFP, preOutput);
+  const uint64_t result = Permute(kFP, (uint64_t{left} << 32) | right);
   for (int i = 0; i < 8; ++i)
     output[i] = static_cast<uint8_t>(result >> (56 - 8 * i));
 }

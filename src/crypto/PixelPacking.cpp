@@ -22,7 +22,8 @@ size_t PackPixels(uint8_t compressionType, std::span<const uint8_t> source,
     default:
       if (destination.size() < blockBytes)
         throw std::length_error("The buffer for packed pixels is too small");
-      if (blockBytes > 0) std::memcpy(destination.data(), source.data(), blockBytes);
+      if (blockBytes > 0)
+        std::memcpy(destination.data(), source.data(), blockBytes);
       return blockBytes;
   }
 }
@@ -40,7 +41,8 @@ size_t UnpackPixels(uint8_t compressionType, std::span<const uint8_t> source,
       return InflateInto(source, destination.first(blockBytes));
     default: {
       const size_t count = std::min(blockBytes, source.size());
-      if (count > 0) std::memcpy(destination.data(), source.data(), count);
+      if (count > 0)
+        std::memcpy(destination.data(), source.data(), count);
       return count;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -149,8 +150,11 @@ std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> source) {
 std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t maxOutput) {
   TInflater inflater(source);
   std::vector<uint8_t> result;
-  // Start from a guess and double; never beyond what the caller allows.
-  size_t capacity = std::min(maxOutput, std::max<size_t>(4096, source.size() * 4));
+  // Start from a guess that covers sprite data in one step (it rarely packs
+  // better than 8 : 1) and double from there, never beyond what the caller
+  // allows, so a small hostile stream cannot make us allocate much.
+  const size_t guess = source.size() > SIZE_MAX / 8 ? SIZE_MAX : source.size() * 8;
+  size_t capacity = std::min(maxOutput, std::max<size_t>(64 * 1024, guess));
   size_t written = 0;
   for (;;) {
     result.resize(capacity);
@@ -161,7 +165,6 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t ma
   }
   inflater.ExpectEnd(maxOutput);
   result.resize(written);
-  result.shrink_to_fit();
   return result;
 }
 

@@ -141,7 +141,7 @@ class TGameImages {
   // end of the file read those bytes as 0, so a hostile header could claim
   // far more than the file holds; the budget keeps what an open allocates
   // proportional to the file.
-  void ResetLoadBudget(int64_t fileSize) { m_nLoadBudget = 2 * fileSize + (16 << 20); }
+  void ResetLoadBudget(int64_t fileSize) { m_nLoadBudget = 2 * fileSize + (1 << 20); }
   bool TakeLoadBudget(int64_t bytes) {
     if (bytes < 0 || bytes > m_nLoadBudget)
       return false;

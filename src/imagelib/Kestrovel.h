@@ -129,11 +129,10 @@ class TKestrovel : public TGameImages {
   TChain FChain{};
   bool FPasswordAccepted = false;
   // The bytes before the header as the file holds them; rewritten as they
-  // are. A flavour-0 file signed with the long signature also has its last
-  // four letters over the start of the header: they are put back after every
-  // header write, or the file would no longer be recognised.
+  // are. (A flavour-0 file signed "Kestrovel" has the last four letters over
+  // the start of its header; as the header's title is written back as read,
+  // its encipherment gives those letters again.)
   std::vector<uint8_t> m_LeadIn;
-  std::string m_LongSignatureTail;
   std::unique_ptr<TFileStream> m_FileStream;
   std::unique_ptr<std::vector<uint8_t>> m_MemoryStream;  // the whole file while opening
   std::unique_ptr<TGraphic> m_SpaceGraphic;

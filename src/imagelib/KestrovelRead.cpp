@@ -100,12 +100,6 @@ bool TKestrovel::ReadSignatureAndHeader() {
   const int position = PakHeaderPosition(flavour);
   m_LeadIn.assign(static_cast<size_t>(position), 0);
   ReadLoaded(0, m_LeadIn.data(), m_LeadIn.size());
-  m_LongSignatureTail.clear();
-  if (flavour == 0 &&
-      SameTextPrefix(std::string(FHeaderInfo.begin(), FHeaderInfo.end()), "Kestrovel", 9)) {
-    m_LongSignatureTail.assign(FHeaderInfo.begin() + 5, FHeaderInfo.begin() + 9);
-  }
-
   std::array<uint8_t, kPakHeaderBytes> raw{};
   ReadLoaded(position, raw.data(), raw.size());
   const TKeyMaterial& key = PakHeaderKey(flavour);

@@ -9,6 +9,7 @@
 #include "crypto/Rle.h"
 #include "crypto/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
+#include "imagelib/Wzl.h"
 #include "util/ByteIO.h"
 
 namespace qv {
@@ -101,103 +102,22 @@ bool ReadWilSource(const TImageData& entry, int bitCount, TConvertSource& out) {
   return true;
 }
 
-// Bits per pixel of a Wzl pixel format code.
-int WzlFormatBits(uint8_t format) {
-  switch (format) {
-    case 0:
-    case 1:
-      return 1;
-    case 2:
-      return 4;
-    case 3:
-      return 8;
-    case 4:
-    case 5:
-      return 16;
-    case 6:
-      return 24;
-    case 7:
-    case 8:
-      return 32;
-    default:
-      return 0;
-  }
-}
-
-// The alpha forms a Wzl entry may carry after its colour pixels, as an 8-bit
-// bitmap buffer: a full plane (one byte per pixel, bottom row first) or a
-// half plane (top row first, one sample per two columns, odd columns the
-// average of their neighbours).
-std::optional<std::vector<uint8_t>> WzlAlphaPlane(std::span<const uint8_t> extra, int width,
-                                                  int height) {
-  const int64_t pixels = static_cast<int64_t>(width) * height;
-  if (extra.empty())
-    return std::nullopt;
-  TDIB plane(width, height, 8);
-  if (static_cast<int64_t>(extra.size()) == pixels) {
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(plane.PBits() + static_cast<size_t>(row) * plane.WidthBytes(),
-                  extra.data() + static_cast<size_t>(row) * width, static_cast<size_t>(width));
-    }
-  } else if (static_cast<int64_t>(extra.size()) == pixels / 2) {
-    const size_t last = extra.size() - 1;
-    const size_t half = static_cast<size_t>(width / 2);
-    for (int y = 0; y < height; ++y) {
-      uint8_t* line = plane.ScanLine(y);
-      for (int x = 0; x < width; ++x) {
-        const size_t at = static_cast<size_t>(y) * half + static_cast<size_t>(x / 2);
-        const uint8_t a = extra[std::min(at, last)];
-        if (x % 2 == 0) {
-          line[x] = a;
-        } else {
-          const uint8_t b = extra[std::min(at + 1, last)];
-          line[x] = static_cast<uint8_t>((a + b) / 2);
-        }
-      }
-    }
-  } else {
-    return std::nullopt;
-  }
-  return std::vector<uint8_t>(plane.PBits(), plane.PBits() + plane.ImageSize());
-}
-
-// A Wzl entry: 16-byte head (format, 3 reserved, width, height, X, Y, data
-// length), then raw rows or one zlib stream of the rows and an alpha plane.
+// A Wzl entry, unpacked by the Wzl kind itself: its colour rows and, when
+// it carries one, its alpha plane widened to an 8-bit bitmap.
 bool ReadWzlSource(const TImageData& entry, TConvertSource& out) {
-  if (entry.Image.size() < 16)
+  std::optional<TWzlPixels> pixels = UnpackWzlEntry(entry);
+  if (!pixels)
     return false;
-  const uint8_t* p = entry.Image.data();
-  out.PixelFormat = p[0];
-  out.Width = GetI16(p + 4);
-  out.Height = GetI16(p + 6);
-  out.X = GetI16(p + 8);
-  out.Y = GetI16(p + 10);
-  const int32_t dataLength = GetI32(p + 12);
-  out.Bits = WzlFormatBits(out.PixelFormat);
-  if (!PictureSize(out.Width, out.Height) || out.Bits == 0)
-    return false;
-  const auto colour = static_cast<size_t>(DibRowBytes(out.Width, out.Bits) * out.Height);
-  const std::span<const uint8_t> stored(entry.Image.data() + 16, entry.Image.size() - 16);
-  if (dataLength < 1) {
-    out.Colour = TakeBytes(stored, 0, colour);
-    return true;
-  }
-  std::vector<uint8_t> pixels;
-  try {
-    const size_t most = colour + static_cast<size_t>(out.Width) * static_cast<size_t>(out.Height);
-    pixels = DecompressBuffer(
-        stored.first(std::min(stored.size(), static_cast<size_t>(dataLength))), most);
-  } catch (const EDecompressionError&) {
-    // A damaged source entry cannot be converted; it stays empty here, which
-    // keeps the entry numbers of both libraries aligned.
-    return false;
-  }
-  if (pixels.empty())
-    return false;
-  out.Colour = TakeBytes(pixels, 0, colour);
-  if (pixels.size() > colour) {
-    out.Alpha =
-        WzlAlphaPlane(std::span<const uint8_t>(pixels).subspan(colour), out.Width, out.Height);
+  out.PixelFormat = pixels->Head.PixelFormat;
+  out.Width = pixels->Head.Width;
+  out.Height = pixels->Head.Height;
+  out.X = pixels->Head.X;
+  out.Y = pixels->Head.Y;
+  out.Bits = pixels->Bits;
+  out.Colour = std::move(pixels->Colour);
+  if (pixels->Alpha) {
+    const TDIB& plane = *pixels->Alpha;
+    out.Alpha.emplace(plane.PBits(), plane.PBits() + plane.ImageSize());
   }
   return true;
 }
@@ -239,7 +159,6 @@ std::vector<uint8_t> TKestrovel::HeaderBlock(const TPakFileHeader& header) const
   TChain chain = key.Chain;
   EncryptChained(bytes.data(), out.data() + PakHeaderPosition(m_btKestrovel), bytes.size(), chain,
                  key.KeyData);
-  std::copy(m_LongSignatureTail.begin(), m_LongSignatureTail.end(), out.begin() + 5);
   return out;
 }
 

@@ -50,10 +50,8 @@ std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TI
       return std::make_unique<TWzl>(fileName);
     case TImageType::t_Kestrovel:
       return std::make_unique<TKestrovel>(fileName);
-    default:
-      // Kinds not built into this program yet.
-      return nullptr;
   }
+  return nullptr;
 }
 
 }  // namespace qv

@@ -269,18 +269,19 @@ void TWzl::ReadEntry(TImageData& entry, int64_t fileSize) {
   entry.HeaderSize = TWzlImageHead::kSize;
   entry.boCompression = head.DataLength > 0;
   const int64_t dataBytes = head.DataLength > 0 ? head.DataLength : ColourBytes(head);
-  const int64_t wanted = TWzlImageHead::kSize + dataBytes;
-  int64_t size = wanted;
-  if (wanted > std::numeric_limits<int32_t>::max() || !TakeLoadBudget(wanted)) {
-    // The header claims more than the file could hold: keep the bytes the
-    // file has, so the entry is written back as it was; it cannot be shown.
-    size = std::clamp<int64_t>(fileSize - entry.OffSet, TWzlImageHead::kSize, wanted);
-    if (!TakeLoadBudget(size))
-      size = TWzlImageHead::kSize;
+  // An entry keeps the bytes the file holds for it: one whose header claims
+  // more than the file has is cut at the end of the file, so it is written
+  // back as it was (a stream cut short is not shown).
+  const int64_t size = std::clamp<int64_t>(fileSize - entry.OffSet, TWzlImageHead::kSize,
+                                           TWzlImageHead::kSize + dataBytes);
+  if (!TakeLoadBudget(size)) {
+    // Only entries sharing their bytes with others can exhaust the budget.
+    entry.DataSize = TWzlImageHead::kSize;
+    entry.Image.assign(headBytes.begin(), headBytes.end());
+    return;
   }
   entry.DataSize = static_cast<int32_t>(size);
   entry.Image.resize(static_cast<size_t>(size));
-  // Bytes past the end of the file read as 0.
   m_FileStream->ReadAtZeroFill(entry.OffSet, entry.Image.data(), entry.Image.size());
 }
 

@@ -497,7 +497,7 @@ TEST(WilHostile, DamagedFilesNeverCrash) {
     int64_t held = 0;
     for (const auto& e : lib.m_Images)
       held += static_cast<int64_t>(e->Image.size());
-    EXPECT_LE(held, 2 * static_cast<int64_t>(c.data.size()) + (16 << 20)) << c.what;
+    EXPECT_LE(held, 2 * static_cast<int64_t>(c.data.size()) + (1 << 20)) << c.what;
     for (int i = 0; i < static_cast<int>(lib.m_Images.size()); ++i) {
       int32_t x = 0, y = 0;
       lib.Get(i, x, y);
