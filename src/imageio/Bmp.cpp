@@ -16,6 +16,12 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 
+// Run-length data can leave the rest of a row or of the picture at index 0
+// with two bytes, so its size says little about the picture's. Pictures more
+// than this many pixels per byte of data are refused all the same, so a tiny
+// file cannot make us allocate a gigabyte.
+constexpr size_t kMaxRlePixelsPerByte = 65536;
+
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 struct TBmpInfo {
@@ -245,29 +251,22 @@ bool ReadBMP(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error)
   if (!ReadInfo(data, size, info, afterHeader, error))
     return false;
 
-  TDIB picture;
-  if (!picture.SetSize(info.Width, info.Height, info.BitCount)) {
-    return FailWith(error, "The BMP picture cannot be held in memory");
-  }
-
   TByteReader in(data, size);
   in.Seek(afterHeader);
+  TRGBQuads table{};
   if (info.BitCount <= 8) {
     const uint32_t maxEntries = 1u << info.BitCount;
     const uint32_t entries =
         info.ColoursUsed == 0 ? maxEntries : std::min(info.ColoursUsed, maxEntries);
-    const size_t entrySize = info.HeaderSize == kCoreHeaderSize ? 3 : 4;
-    TRGBQuads table{};
     for (uint32_t i = 0; i < entries; ++i) {
       table[i].Blue = in.U8();
       table[i].Green = in.U8();
       table[i].Red = in.U8();
-      if (entrySize == 4)
+      if (info.HeaderSize != kCoreHeaderSize)
         table[i].Reserved = in.U8();
     }
     if (in.Overrun())
       return FailWith(error, "The BMP file ends inside its colour table");
-    picture.SetColorTable(table);
   }
 
   // The pixel data starts where the file header says, unless that points
@@ -276,17 +275,31 @@ bool ReadBMP(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error)
   if (offBits >= kFileHeaderSize + info.HeaderSize && offBits < size)
     in.Seek(offBits);
 
-  if (info.Compression == kRle8 || info.Compression == kRle4) {
+  // Refuse before allocating what the file cannot hold: uncompressed rows
+  // need every pixel byte (the padding of the last row may be missing).
+  const auto rowBytes = static_cast<size_t>(DibRowBytes(info.Width, info.BitCount));
+  const size_t lastRow = (static_cast<size_t>(info.Width) * info.BitCount + 7) / 8;
+  const size_t pixels = static_cast<size_t>(info.Width) * static_cast<size_t>(info.Height);
+  const bool rle = info.Compression == kRle8 || info.Compression == kRle4;
+  if (!rle && in.Remaining() < rowBytes * static_cast<size_t>(info.Height - 1) + lastRow) {
+    return FailWith(error, "The BMP file ends inside its pixels");
+  }
+  if (rle && pixels / kMaxRlePixelsPerByte > in.Remaining()) {
+    return FailWith(error, "The BMP file is too short for the picture its header describes");
+  }
+
+  TDIB picture;
+  if (!picture.SetSize(info.Width, info.Height, info.BitCount)) {
+    return FailWith(error, "The BMP picture cannot be held in memory");
+  }
+  if (info.BitCount <= 8)
+    picture.SetColorTable(table);
+
+  if (rle) {
     if (!DecodeRle(in, picture, info.Compression == kRle4)) {
       return FailWith(error, "The BMP file ends inside its run-length encoded pixels");
     }
   } else {
-    const auto rowBytes = static_cast<size_t>(picture.WidthBytes());
-    const size_t lastRow = (static_cast<size_t>(info.Width) * info.BitCount + 7) / 8;
-    // The padding of the last row may be missing; every pixel must be there.
-    const size_t need = rowBytes * static_cast<size_t>(info.Height - 1) + lastRow;
-    if (in.Remaining() < need)
-      return FailWith(error, "The BMP file ends inside its pixels");
     const uint8_t* src = data + in.Position();
     for (int i = 0; i < info.Height; ++i) {
       const int y = info.TopDown ? i : info.Height - 1 - i;

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "ImageIOTestSupport.h"
+#include "imageio/Bmp.h"
+#include "imageio/ImageFormat.h"
+#include "util/FileUtils.h"
+
+namespace qv {
+namespace {
+
+using testing::Pattern;
+using testing::TTempDir;
+
+TEST(GetImageFormat, ByExtension) {
+  struct Case {
+    const char* name;
+    TImageFormat format;
+  } cases[] = {
+      {"SPRITE.TGA", TImageFormat::ifTGA},    {"a.Tga", TImageFormat::ifTGA},
+      {"/x/y.png", TImageFormat::ifPNG},      {"b.PnG", TImageFormat::ifPNG},
+      {"a.tga.bak", TImageFormat::ifBMP},     {"a.jpg", TImageFormat::ifBMP},
+      {"a.bmp", TImageFormat::ifBMP},         {"noext", TImageFormat::ifBMP},
+      {"/dir.png/file", TImageFormat::ifBMP}, {"/d/.png", TImageFormat::ifPNG},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetImageFormat(c.name), c.format) << c.name;
+}
+
+TEST(ImageFile, LoadAndSaveDispatchByFormat) {
+  TTempDir dir;
+  const TDIB picture = Pattern(6, 4, 24);
+  for (const char* name : {"a.png", "a.bmp", "a.tga", "a.PNG"}) {
+    const std::string path = dir / name;
+    ASSERT_TRUE(SaveImageFile(path, picture, TImageFormat::ifAuto)) << name;
+    TDIB loaded;
+    ASSERT_TRUE(LoadImageFile(path, loaded, TImageFormat::ifAuto)) << name;
+    EXPECT_TRUE(loaded == picture) << name;
+  }
+  // The format given wins over the name: a BMP called .png.
+  ASSERT_TRUE(SaveImageFile(dir / "really-bmp.png", picture, TImageFormat::ifBMP));
+  EXPECT_EQ(testing::ReadAll(dir / "really-bmp.png")[0], 'B');
+  TDIB loaded;
+  EXPECT_FALSE(LoadImageFile(dir / "really-bmp.png", loaded, TImageFormat::ifAuto));
+  EXPECT_TRUE(LoadImageFile(dir / "really-bmp.png", loaded, TImageFormat::ifBMP));
+
+  // A .jpg is read as a BMP: it loads when it is one.
+  ASSERT_TRUE(SaveBMP(dir / "photo.jpg", picture));
+  EXPECT_TRUE(LoadImageFile(dir / "photo.jpg", loaded, TImageFormat::ifAuto));
+  testing::WriteAll(dir / "real.jpg", {0xFF, 0xD8, 0xFF, 0xE0});
+  EXPECT_FALSE(LoadImageFile(dir / "real.jpg", loaded, TImageFormat::ifAuto));
+}
+
+TEST(ImageFile, FailuresByFormat) {
+  TTempDir dir;
+  const TDIB picture = Pattern(2, 2, 24);
+  const auto bogus = static_cast<TImageFormat>(7);
+  EXPECT_FALSE(SaveImageFile(dir / "a.png", picture, bogus));
+  TDIB loaded;
+  std::string error;
+  EXPECT_FALSE(LoadImageFile(dir / "a.png", loaded, bogus, &error));
+  EXPECT_FALSE(error.empty());
+
+  // A folder that does not exist: PNG raises the file error, TGA and BMP say false.
+  EXPECT_THROW(SaveImageFile(dir / "no/a.png", picture, TImageFormat::ifAuto), EFileError);
+  EXPECT_FALSE(SaveImageFile(dir / "no/a.tga", picture, TImageFormat::ifAuto));
+  EXPECT_FALSE(SaveImageFile(dir / "no/a.bmp", picture, TImageFormat::ifAuto));
+  EXPECT_FALSE(SaveImageFile(dir / "a.tga", Pattern(2, 2, 8), TImageFormat::ifAuto));
+}
+
+}  // namespace
+}  // namespace qv
