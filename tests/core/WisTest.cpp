@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "imagelib/LibraryKind.h"
@@ -432,6 +434,55 @@ TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
   EXPECT_FALSE(map.LoadFromFile((m_dir / "missing.bin").string()));
   EXPECT_FALSE(map.LoadFromFile(m_dir.string()));
 }
+
+#ifdef QV_CLI_PATH
+std::string RunCli(const std::string& arguments, int& status) {
+  const std::string command = std::string(QV_CLI_PATH) + " " + arguments + " 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    status = -1;
+    return output;
+  }
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, got);
+  const int raw = ::pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return output;
+}
+
+TEST_F(WisTest, CommandLineListsEntriesAndMovesThem) {
+  Bytes file = BuildWis({{0, 30, 2, 1, 2, Pattern(30, 2, 1)}, {1, 4, 1, 3, 4, {4, 9}}});
+  // A third record that points past the end of the file.
+  const Bytes stray = Record(0x100000, 10);
+  file.insert(file.end(), stray.begin(), stray.end());
+  const std::string path = Write(file);
+  int status = 0;
+  std::string out = RunCli("info '" + path + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\"count\":3"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"width\":30,\"height\":2,\"x\":1,\"y\":2,\"compressed\":false"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"decodable\":false"), std::string::npos) << out;
+
+  out = RunCli("offset '" + path + "' 0 -5 7", status);
+  EXPECT_EQ(status, 0) << out;
+  Bytes expected = file;
+  PutI16(expected.data() + 512 + 8, -5);
+  PutI16(expected.data() + 512 + 10, 7);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+
+  for (const char* arguments : {" 2 1 1", " 3 1 1"}) {
+    SCOPED_TRACE(arguments);
+    out = RunCli("offset '" + path + "'" + arguments, status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(ReadFileBytes(path), expected);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace qv

@@ -1,14 +1,17 @@
 #include "imagelib/Wzl.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/ZlibCodec.h"
@@ -706,6 +709,53 @@ TEST_F(WzlTest, AutoChangeCropsAndKeepsStorage) {
   EXPECT_EQ(wzl.GetImageInfo(3)->DataLength, 0);
   EXPECT_EQ(wzl.GetImageInfo(3)->Width, 5);
   EXPECT_EQ(wzl.GetImageInfo(3)->Height, 4);
+}
+
+// The batch export reads one library from several threads through Get.
+TEST_F(WzlTest, ConcurrentGetMatchesSingleThread) {
+  const std::string path = NewLibrary();
+  {
+    TWzl wzl(path);
+    wzl.Initialize();
+    wzl.BeginUpdate(-1);
+    for (int i = 0; i < 24; ++i) {
+      TDIB picture = Pattern(9 + i, 7 + i % 5, std::array{8, 16, 24, 32}[i % 4], i);
+      TDIB alpha = ColumnAlpha(picture.Width(), picture.Height());
+      wzl.Add(picture, i, -i, i % 2 == 0, i % 3 == 0 ? &alpha : nullptr);
+    }
+    wzl.EndUpdate();
+  }
+  TWzl wzl(path);
+  wzl.Initialize();
+  std::vector<std::unique_ptr<TGraphic>> expected;
+  for (int i = 0; i < 24; ++i) {
+    int32_t x = 0, y = 0;
+    expected.push_back(wzl.Get(i, x, y));
+    ASSERT_NE(expected.back(), nullptr);
+  }
+  constexpr int kThreads = 8;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round) {
+        for (int k = 0; k < 24; ++k) {
+          const int i = (k + t * 3) % 24;
+          int32_t x = 0, y = 0;
+          auto g = wzl.Get(i, x, y);
+          const TGraphic& e = *expected[static_cast<size_t>(i)];
+          if (!g || !(g->Dib == e.Dib) || g->Alpha != e.Alpha || x != i || y != -i) {
+            ++mismatches[static_cast<size_t>(t)];
+          }
+        }
+      }
+    });
+  }
+  for (auto& th : threads)
+    th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
+  }
 }
 
 #ifdef QV_CLI_PATH
