@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
+#include "app/PakAccess.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
@@ -57,18 +58,19 @@ void TFrmChangePassword::BitBtnOKClick() {
   params.Backup = CheckBoxBack->isChecked();
   TChangePasswordResult result;
   if (refused) {
-    result = ChangeLibraryPassword(g_GameImages.get(), params, nullptr);
+    result = ChangeLibraryPassword(g_GameImages.get(), PakPasswordList(), params, nullptr);
   } else {
     TBusyGuard busy;
     BitBtnOK->setEnabled(false);
     ProgressBar->setRange(0, g_GameImages->ImageCount());
     ProgressBar->setValue(0);
     try {
-      result = ChangeLibraryPassword(g_GameImages.get(), params, [this](int done, int total) {
-        ProgressBar->setRange(0, total);
-        ProgressBar->setValue(done);
-        QCoreApplication::processEvents();
-      });
+      result = ChangeLibraryPassword(g_GameImages.get(), PakPasswordList(), params,
+                                     [this](int done, int total) {
+                                       ProgressBar->setRange(0, total);
+                                       ProgressBar->setValue(done);
+                                       QCoreApplication::processEvents();
+                                     });
     } catch (...) {
       BitBtnOK->setEnabled(true);
       m_main.OpenFlow().HookReadEvents(*g_GameImages);

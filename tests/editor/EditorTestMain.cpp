@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
   int ran = 0;
   for (const auto& make : qv::testing::EditorTestClasses()) {
     std::unique_ptr<QObject> test = make();
+    // QV_TEST_CLASS=Name runs only the classes whose name holds it.
+    const QByteArray only = qgetenv("QV_TEST_CLASS");
+    if (!only.isEmpty() && !QByteArray(test->metaObject()->className()).contains(only))
+      continue;
     failed += QTest::qExec(test.get(), argc, argv) != 0 ? 1 : 0;
     ++ran;
   }

@@ -1,8 +1,10 @@
 #include "ModalDriver.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -55,6 +57,15 @@ void TModalDriver::ExpectInput(const QString& text, bool cancel) {
   });
 }
 
+void TypeFileName(QFileDialog* dialog, const QString& path) {
+  // The dialog reads its folder in the background; typing the whole path
+  // does not depend on that having happened.
+  dialog->selectFile(path);
+  if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    edit->setText(path);
+  }
+}
+
 void TModalDriver::ExpectFile(const QString& path, bool cancel) {
   Expect([path, cancel](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -66,7 +77,7 @@ void TModalDriver::ExpectFile(const QString& path, bool cancel) {
       dialog->reject();
       return;
     }
-    dialog->selectFile(path);
+    TypeFileName(dialog, path);
     QMetaObject::invokeMethod(dialog, "accept");
   });
 }
@@ -75,10 +86,26 @@ void TModalDriver::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible()) {
     m_last = nullptr;
+    m_since.invalidate();
     return;
   }
-  if (modal == m_last || m_handlers.empty())
+  if (modal == m_last || m_handlers.empty()) {
+    // A window nobody answers would hang the test: after a while it is
+    // closed, and the test sees a note among the messages.
+    if (!m_since.isValid())
+      m_since.start();
+    if (m_since.elapsed() > 4000) {
+      m_messages << QStringLiteral("<unanswered: %1>").arg(modal->windowTitle());
+      m_since.invalidate();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        QMetaObject::invokeMethod(dialog, "reject");
+      } else {
+        modal->close();
+      }
+    }
     return;
+  }
+  m_since.invalidate();
   m_last = modal;
   THandler handler = std::move(m_handlers.front());
   m_handlers.pop_front();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -7,9 +8,13 @@
 #include <deque>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace qv::testing {
+
+// Types a full path into a file dialog as a user would.
+void TypeFileName(QFileDialog* dialog, const QString& path);
 
 // Answers the modal windows a test action opens: each expected window gets
 // a handler, run in order on the next modal widget that appears. Message
@@ -48,6 +53,7 @@ class TModalDriver : public QObject {
   QTimer m_timer;
   std::deque<THandler> m_handlers;
   QPointer<QWidget> m_last;
+  QElapsedTimer m_since;  // how long the current window has waited unanswered
   QStringList m_messages;
   QStringList m_titles;
 };
