@@ -11,9 +11,7 @@
 namespace qv::testing {
 
 TModalDriver::TModalDriver() {
-  m_timer.setInterval(15);
-  connect(&m_timer, &QTimer::timeout, this, &TModalDriver::Poll);
-  m_timer.start();
+  QTimer::singleShot(15, this, &TModalDriver::Poll);
 }
 
 TModalDriver::~TModalDriver() = default;
@@ -83,6 +81,10 @@ void TModalDriver::ExpectFile(const QString& path, bool cancel) {
 }
 
 void TModalDriver::Poll() {
+  // The next look is booked first: a handler that opens another modal
+  // window runs a nested event loop, in which that look must still happen
+  // (a repeating timer does not fire again while its own slot runs).
+  QTimer::singleShot(15, this, &TModalDriver::Poll);
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !modal->isVisible()) {
     m_last = nullptr;

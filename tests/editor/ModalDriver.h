@@ -50,7 +50,6 @@ class TModalDriver : public QObject {
  private:
   void Poll();
 
-  QTimer m_timer;
   std::deque<THandler> m_handlers;
   QPointer<QWidget> m_last;
   QElapsedTimer m_since;  // how long the current window has waited unanswered
