@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -31,14 +32,7 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   setChildrenCollapsible(false);
   connect(m_tree, &QTreeView::clicked, this, &TFileBrowser::FolderClicked);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &TFileBrowser::FileDoubleClicked);
-  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
-    if (m_pendingFolder.isEmpty())
-      return;
-    const QModelIndex index = m_model->index(m_pendingFolder);
-    if (index.isValid() && index == m_tree->currentIndex()) {
-      m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    }
-  });
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { RevealPendingFolder(); });
   connect(m_tree, &QTreeView::clicked, this, [this] { m_pendingFolder.clear(); });
 }
 
@@ -64,7 +58,19 @@ bool TFileBrowser::SelectFolder(const QString& folder) {
   // The folders above it are read in the background; scroll again once they
   // are, so the selected folder ends up in view.
   m_pendingFolder = clean;
+  RevealPendingFolder();
   return true;
+}
+
+void TFileBrowser::RevealPendingFolder() {
+  // After the tree has laid out the rows just read.
+  QTimer::singleShot(50, this, [this] {
+    if (m_pendingFolder.isEmpty()) return;
+    const QModelIndex index = m_model->index(m_pendingFolder);
+    if (index.isValid() && index == m_tree->currentIndex()) {
+      m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+  });
 }
 
 bool TFileBrowser::IsListedExtension(const QString& fileName) {

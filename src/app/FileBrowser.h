@@ -40,6 +40,9 @@ class TFileBrowser : public QSplitter {
   void FileDoubleClicked();
 
  private:
+  // Scrolls the folder last selected into view once the tree has its rows.
+  void RevealPendingFolder();
+
   QFileSystemModel* m_model;
   QTreeView* m_tree;
   QListWidget* m_list;
