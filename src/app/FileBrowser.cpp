@@ -65,7 +65,8 @@ bool TFileBrowser::SelectFolder(const QString& folder) {
 void TFileBrowser::RevealPendingFolder() {
   // After the tree has laid out the rows just read.
   QTimer::singleShot(50, this, [this] {
-    if (m_pendingFolder.isEmpty()) return;
+    if (m_pendingFolder.isEmpty())
+      return;
     const QModelIndex index = m_model->index(m_pendingFolder);
     if (index.isValid() && index == m_tree->currentIndex()) {
       m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);

@@ -173,6 +173,13 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   }
   AddRecentFile(fileName);
   const std::string path = fileName.toStdString();
+  // However the open ends (a refused password, a reader that throws between
+  // its read events, a kind that fires none), the progress bar goes away and
+  // the file list and the open button work again.
+  struct TEndRead {
+    TOpenFlow& Flow;
+    ~TEndRead() { Flow.DoEndRead(); }
+  } endRead{*this};
   try {
     const TImageType kind = DetectImageType(path);
     g_GameImages = CreateLibraryObject(path, kind);

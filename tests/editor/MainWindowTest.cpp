@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
 #include <QListWidget>
@@ -144,6 +145,29 @@ class TMainWindowTest : public TEditorTestBase {
     }
     QCOMPARE(Status()->Text(4), entryKindLine);
     QCOMPARE(g_nSelectIndex, 2);
+    // Also after a kind whose reader reports no progress.
+    QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
+  }
+
+  void brokenOrMissingFilesLeaveTheWindowUsable() {
+    std::ofstream(Lib("junk.wil")) << "no library here";
+    std::ofstream(Lib("junk.Pak")) << "KESTROVEL2 but nothing after it";
+    for (const char* name : {"missing.wil", "junk.wil", "junk.Pak"}) {
+      if (QString::fromLatin1(name).endsWith(QStringLiteral(".Pak"))) {
+        // No password opens it: the prompt comes back until cancelled.
+        m_driver.ExpectInput(QStringLiteral("x"));
+        m_driver.ExpectInput(QString(), true);
+      }
+      QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QLib(name)); }));
+      QVERIFY(!g_boBusy);
+      QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
+      QVERIFY(m_window->Browser()->FileList()->isEnabled());
+      QVERIFY(m_window->ToolBar()->ToolButtonOpenFile->isEnabled());
+      QCOMPARE(m_window->Grid()->RowCount(), 1);
+      if (g_GameImages)
+        QCOMPARE(g_GameImages->ImageCount(), 0);
+    }
+    QVERIFY(!g_GameImages);  // the refused Pak is closed again
   }
 
   void openPakThroughThePasswordPrompt() {
@@ -227,7 +251,7 @@ class TMainWindowTest : public TEditorTestBase {
   }
 
   void progressBarMovesWhileALibraryIsRead() {
-    QVERIFY(MakeLibrary(Lib("big.wil"), TImageType::t_Wil, 8, 3000, 4, 4));
+    QVERIFY(MakeLibrary(Lib("big.wil"), TImageType::t_Wil, 8, 20000, 4, 4));
     QProgressBar* bar = m_window->Preview()->ProgressBar();
     QSet<int> seen;
     QTimer sampler;
@@ -237,11 +261,15 @@ class TMainWindowTest : public TEditorTestBase {
         seen.insert(bar->value());
     });
     sampler.start();
+    QElapsedTimer clock;
+    clock.start();
     Open(Lib("big.wil"));
     sampler.stop();
+    qInfo("20000 entries opened in %lld ms, %lld distinct progress values seen",
+          static_cast<long long>(clock.elapsed()), static_cast<long long>(seen.size()));
     QVERIFY2(seen.size() > 10, qPrintable(QString::number(seen.size())));
     QVERIFY(!bar->isVisible());
-    QCOMPARE(bar->maximum(), 3000);
+    QCOMPARE(bar->maximum(), 20000);
     QVERIFY(m_window->Browser()->FileList()->isEnabled());
   }
 

@@ -30,8 +30,7 @@ TBenchLibrary& Library(qv::TImageType type) {
     slot = std::make_unique<TBenchLibrary>();
     const std::string ext = type == qv::TImageType::t_Wzl ? "/bench.wzl" : "/bench.wil";
     const std::string path = slot->dir.path().toStdString() + ext;
-    std::unique_ptr<qv::TGameImages> creator =
-        std::make_unique<qv::TGameImages>(path, type);
+    std::unique_ptr<qv::TGameImages> creator = std::make_unique<qv::TGameImages>(path, type);
     creator->CreateFile(16, "");
     creator.reset();
     slot->library = qv::testing::OpenLibrary(path);
@@ -49,7 +48,8 @@ TBenchLibrary& Library(qv::TImageType type) {
 void DecodeOnly(benchmark::State& state, qv::TImageType type) {
   qv::TGameImages& library = *Library(type).library;
   for (auto _ : state) {
-    for (int i = 0; i < kScreenCells; ++i) benchmark::DoNotOptimize(library.GetBitmap(i));
+    for (int i = 0; i < kScreenCells; ++i)
+      benchmark::DoNotOptimize(library.GetBitmap(i));
   }
   state.SetItemsProcessed(state.iterations() * kScreenCells);
 }
