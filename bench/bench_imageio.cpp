@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageio/ImageFormat.h"
@@ -140,31 +141,35 @@ void BM_SaveTga(benchmark::State& state) {
 // Keeps each benchmark's time per iteration so the ratios can be printed.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred)
-        m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred) {
+        m_times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    double reference = 0;
-    for (const auto& [name, time] : m_times) {
+    std::pair<double, double> reference{0, 0};
+    for (const auto& [name, times] : m_times) {
       if (name.rfind("BM_PlainLibpngPng", 0) == 0)
-        reference = time;
+        reference = times;
     }
-    if (reference <= 0)
+    if (reference.first <= 0 || reference.second <= 0)
       return;
     std::printf(
-        "\n%d sprites of %d x %d at 32 bits; time relative to a plain libpng write (level %d):\n",
-        g_spriteCount, kSide, kSide, qv::kPngSaveLevel);
-    for (const auto& [name, time] : m_times) {
-      std::printf("  %-28s %.2f\n", name.c_str(), time / reference);
+        "\n%d sprites of %d x %d at 32 bits; time relative to a plain libpng write (level %d):\n"
+        "  %-32s %8s %8s\n",
+        g_spriteCount, kSide, kSide, qv::kPngSaveLevel, "", "wall", "CPU");
+    for (const auto& [name, times] : m_times) {
+      std::printf("  %-32s %8.2f %8.2f\n", name.c_str(), times.first / reference.first,
+                  times.second / reference.second);
     }
   }
 
  private:
-  std::map<std::string, double> m_times;
+  std::map<std::string, std::pair<double, double>> m_times;  // wall, CPU
 };
 
 }  // namespace

@@ -70,7 +70,10 @@ inline void WritePair(const uint8_t* data, size_t size, const std::string& first
 inline void ExerciseLibrary(TGameImages& library) {
   if (!library.Initialized())
     return;
-  const int count = static_cast<int>(library.m_Images.size());
+  // Wis libraries keep only their index; the others hold every entry.
+  const int count = library.ImageType() == TImageType::t_Wis
+                        ? library.ImageCount()
+                        : static_cast<int>(library.m_Images.size());
   for (int i = 0; i < count; ++i) {
     int32_t x = 0, y = 0;
     library.Get(i, x, y);

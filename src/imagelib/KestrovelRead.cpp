@@ -32,6 +32,19 @@ int64_t IndexRunBytes(int64_t claimed, int64_t kept, int entryBytes) {
   return std::min(whole, rounded);
 }
 
+// Whether `stored` packed bytes of a compression type can give `pixels`
+// bytes: deflate expands at most 1032 times, a run packet at most 128 pixels.
+// A head claiming a picture its data could never fill is damaged, and
+// decoding it would allocate far beyond what the file holds.
+bool CouldUnpackTo(uint8_t compression, size_t stored, int64_t pixels) {
+  int64_t ratio = 1;
+  if (compression == ctZlib)
+    ratio = 1032;
+  else if (compression == ctRLE)
+    ratio = 128;
+  return pixels <= static_cast<int64_t>(stored) * ratio + 4096;
+}
+
 }  // namespace
 
 TKestrovel::TKestrovel(const std::string& fileName)
@@ -64,8 +77,10 @@ bool TKestrovel::CheckPassword() {
 }
 
 void TKestrovel::ReadLoaded(int64_t offset, uint8_t* out, size_t count) const {
+  if (count == 0)
+    return;
   std::memset(out, 0, count);
-  if (!m_MemoryStream || count == 0)
+  if (!m_MemoryStream)
     return;
   const auto size = static_cast<int64_t>(m_MemoryStream->size());
   const int64_t begin = std::max<int64_t>(offset, 0);
@@ -313,31 +328,38 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
   if (head.Width <= 0 || head.Height <= 0)
     return TDecodeResult::Blank;
   const int bits = PakFormatBits(head.PixelFormat);
-  if (bits == 0 || !out.Colour.SetSize(head.Width, head.Height, bits)) {
+  if (bits == 0)
     return TDecodeResult::Failed;
+  const size_t start = static_cast<size_t>(entry.HeaderSize);
+  std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+  if (head.DataLength > 0) {
+    stored = stored.first(std::min(stored.size(), static_cast<size_t>(head.DataLength)));
+    const int64_t pixels = DibRowBytes(head.Width, bits) * head.Height +
+                           (head.HasAlpha != 0 ? DibRowBytes(head.Width, 8) * head.Height : 0);
+    if (!CouldUnpackTo(ctZlib, stored.size(), pixels))
+      return TDecodeResult::Failed;
   }
+  if (!out.Colour.SetSize(head.Width, head.Height, bits))
+    return TDecodeResult::Failed;
   const size_t colourSize = out.Colour.ImageSize();
   size_t alphaSize = 0;
   if (head.HasAlpha != 0) {
     out.Alpha.emplace(head.Width, head.Height, 8);
     alphaSize = out.Alpha->ImageSize();
   }
-  const size_t start = static_cast<size_t>(entry.HeaderSize);
-  std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
 
   auto copyPlanes = [&](std::span<const uint8_t> pixels) {
     const size_t colour = std::min(colourSize, pixels.size());
-    std::memcpy(out.Colour.PBits(), pixels.data(), colour);
-    if (out.Alpha) {
-      const size_t alpha = std::min(alphaSize, pixels.size() - colour);
+    if (colour > 0)
+      std::memcpy(out.Colour.PBits(), pixels.data(), colour);
+    const size_t alpha = out.Alpha ? std::min(alphaSize, pixels.size() - colour) : 0;
+    if (alpha > 0)
       std::memcpy(out.Alpha->PBits(), pixels.data() + colour, alpha);
-    }
   };
   if (head.DataLength < 1) {
     copyPlanes(stored);
     return TDecodeResult::Ok;
   }
-  stored = stored.first(std::min(stored.size(), static_cast<size_t>(head.DataLength)));
   try {
     if (!out.Alpha) {
       // The common case inflates straight into the bitmap.
@@ -367,10 +389,13 @@ TKestrovel::TDecodeResult TKestrovel::DecodeLegacy(const TImageData& entry, TDec
   out.Compression = head.Compression;
   if (head.Width <= 0 || head.Height <= 0)
     return TDecodeResult::Blank;
-  if (!out.Colour.SetSize(head.Width, head.Height, FBitCount))
-    return TDecodeResult::Failed;
   const size_t start = static_cast<size_t>(entry.HeaderSize);
   const std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+  const int64_t block = static_cast<int64_t>(head.Width) * head.Height * (FBitCount / 8);
+  if (!CouldUnpackTo(head.Compression, stored.size(), block))
+    return TDecodeResult::Failed;
+  if (!out.Colour.SetSize(head.Width, head.Height, FBitCount))
+    return TDecodeResult::Failed;
   try {
     UnpackPixels(head.Compression, stored,
                  std::span<uint8_t>(out.Colour.PBits(), out.Colour.ImageSize()), head.Width,

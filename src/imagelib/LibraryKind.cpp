@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imagelib/Kestrovel.h"
+#include "imagelib/PakRecords.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
@@ -12,11 +13,8 @@
 namespace qv {
 
 bool HasPakSignature(const uint8_t* first13) {
-  const std::string bytes(reinterpret_cast<const char*>(first13), 13);
-  const std::string lengthPrefixed = bytes.substr(1, std::min<size_t>(first13[0], 12));
-  return SameTextPrefix(bytes, "ZQ7XV", 5) || SameTextPrefix(bytes, "Kestrovel", 9) ||
-         SameTextPrefix(lengthPrefixed, "KESTROVEL", 9) ||
-         SameTextPrefix(lengthPrefixed, "KESTROVEL2", 10);
+  // The container's own reader decides, so detection and opening agree.
+  return PakFlavourOf(first13) >= 0;
 }
 
 TImageType DetectImageType(const std::string& fileName) {

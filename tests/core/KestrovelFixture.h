@@ -4,8 +4,6 @@
 // the container's own writer, so the reader is checked against the format
 // and not against itself. Also flavours and layouts we never create.
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "crypto/ChainCipher.h"
 #include "imagelib/DIB.h"
 #include "util/ByteIO.h"
@@ -209,27 +208,10 @@ inline std::vector<uint8_t> Bits(const TDIB& dib) {
   return std::vector<uint8_t>(dib.PBits(), dib.PBits() + dib.ImageSize());
 }
 
-// A fresh folder for one test's files, removed with everything in it.
-class TTempDir {
+// A fresh folder for one test's files; dir / "name" is a path in it.
+class TTempDir : public test::TempDir {
  public:
-  TTempDir() {
-    char pattern[] = "/tmp/qv-pak-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    m_path = made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
-  }
-  ~TTempDir() {
-    const std::string command = "rm -rf '" + m_path + "'";
-    if (std::system(command.c_str()) != 0) {
-      // Leftovers in /tmp do no harm to later runs (each gets its own folder).
-    }
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  std::string operator/(const std::string& name) const { return m_path + name; }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
+  std::string operator/(const std::string& name) const { return File(name); }
 };
 
 }  // namespace qv::fixture

@@ -265,6 +265,16 @@ TEST(KestrovelDecode, BlankEmptyAndUnreadableEntries) {
          e.DataLength = 6;
        },
        false, false},
+      {"picture its stream could never fill",
+       [](TEntry& e) {
+         e.PixelFormat = 7;
+         e.HasAlpha = 1;
+         e.Width = 32767;
+         e.Height = 32767;
+         e.Pixels = CompressBuffer(std::vector<uint8_t>(4000, 0));
+         e.DataLength = static_cast<int32_t>(e.Pixels.size());
+       },
+       false, false},
       {"stream of nothing",
        [](TEntry& e) {
          e.Pixels = CompressBuffer(std::vector<uint8_t>());
@@ -376,6 +386,19 @@ TEST(KestrovelDecode, LegacyBlockIgnoresRowPadding) {
   auto g = lib->Get(0, x, y);
   ASSERT_TRUE(g);
   EXPECT_EQ(Bits(g->Dib), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}));
+
+  // A head claiming far more pixels than its data could give is damaged:
+  // no picture, and nothing of that size is allocated.
+  for (const uint8_t packing : {0, 1, 2}) {
+    pak.Entries[0].Compression = packing;
+    pak.Entries[0].Width = 30000;
+    pak.Entries[0].Height = 30000;
+    WriteFile(dir / "l.Pak", Build(pak));
+    lib = Open(dir / "l.Pak", "kestrovel");
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->Get(0, x, y), nullptr) << int{packing};
+    EXPECT_FALSE(lib->AutoChange(0));
+  }
 }
 
 TEST(KestrovelOpen, UnknownBitCountOpensAsEightBits) {

@@ -99,7 +99,7 @@ TEST(PakPasswords, FileEncodings) {
     SCOPED_TRACE(c.name);
     fixture::WriteFile(dir / "list.txt", c.bytes);
     TPakPasswordList list;
-    list.g_sAppDir = dir.Path();
+    list.g_sAppDir = dir / "";
     LoadPakPasswords(list, dir / "list.txt");
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0].sFileName, "甲.pak");
