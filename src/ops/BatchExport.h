@@ -46,7 +46,7 @@ struct TExportResult {
   int Written = 0;
   int Failed = 0;      // not written: a file failed or the entry cannot be decoded
   int Unreadable = 0;  // of the failed, the entries the library could not decode
-  std::vector<std::string> FailedFiles;  // the first few files not written
+  std::vector<std::string> FailedFiles;  // numbers ("%.5d") of the first few not written
   std::string FirstError;                // why the first failure happened
   bool Cancelled = false;
 

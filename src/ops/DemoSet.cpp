@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "imagelib/LibraryKind.h"
 #include "ops/LibraryOpen.h"
@@ -90,22 +91,37 @@ TDemoSprite DemoSprite(int i) {
   return sprite;
 }
 
-// A glowing banner with an alpha plane: opacity changes from row to row
-// only, rows of opacity 0 at the top and bottom are black, as imported
-// pictures are.
+// A glowing bar with an alpha plane: opacity rises from both ends towards
+// the middle, the same in every row, and is 0 (with black colour, as
+// imported pictures are) at the ends. The profile is one that the half
+// opacity plane of Wzl libraries stores without loss: sample i of the plane
+// covers columns 2i and 2i + 1, and every odd sample equals the one after
+// it (the last one equals the first, which is where a row's last column
+// takes its average from).
 TDemoSprite DemoAlphaSprite(int i, TDIB& alpha) {
-  const int w = 32 + (i * 8) % 48, h = 24 + (i * 5) % 30;
+  const int w = 32 + (i * 8) % 48, h = 24 + (i * 5) % 30;  // w a multiple of 4
+  const int half = w / 2;
+  std::vector<int> plane(static_cast<size_t>(half), 0);
+  const int pairs = (half - 2) / 2;
+  for (int j = 0; j < pairs; ++j) {
+    const double t = (j + 1.0) / (pairs + 1.0);
+    const int v = static_cast<int>(std::lround(40 + 215 * std::sin(t * 3.14159265358979)));
+    plane[static_cast<size_t>(2 * j + 1)] = v;
+    plane[static_cast<size_t>(2 * j + 2)] = v;
+  }
   TDemoSprite sprite;
   sprite.Picture.SetSize(w, h, 32);
   alpha.SetSize(w, h, 8);
-  for (int y = 0; y < h; ++y) {
-    const double t = std::abs(2.0 * y / (h - 1) - 1.0);
-    const uint8_t opacity = y < 2 || y >= h - 2 ? 0 : static_cast<uint8_t>(255 * (1.0 - t * t));
-    for (int x = 0; x < w; ++x) {
-      alpha.SetRawAt(x, y, opacity);
+  for (int x = 0; x < w; ++x) {
+    const int k = x / 2;
+    const int next = k + 1 < half ? plane[static_cast<size_t>(k + 1)] : plane[0];
+    const int opacity =
+        x % 2 == 0 ? plane[static_cast<size_t>(k)] : (plane[static_cast<size_t>(k)] + next) / 2;
+    for (int y = 0; y < h; ++y) {
+      alpha.SetRawAt(x, y, static_cast<uint32_t>(opacity));
       if (opacity == 0)
         continue;
-      sprite.Picture.SetRawAt(x, y, Hsv(i * 0.21 + x / (2.0 * w), 0.7, 1.0));
+      sprite.Picture.SetRawAt(x, y, Hsv(i * 0.21 + y / (2.0 * h), 0.7, 1.0));
     }
   }
   sprite.X = -w / 2;

@@ -247,21 +247,37 @@ TEST(BatchExport, LongWorkerSplitsWhenCoresAreFree) {
   EXPECT_EQ(job.ThreadCount(), 0);
 }
 
-TEST(BatchExport, WisEntriesReadConcurrentlyMatchOneThread) {
+TEST(BatchExport, ConcurrentReadsMatchOneThread) {
   TTempDir dir;
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
-  auto wis = OpenLibrary(dir / "demo/DemoWis.Wis", TImageType::t_Wis);
-  ASSERT_TRUE(wis);
-  const int last = wis->ImageCount() - 1;
-  ForceDirectories(dir / "one");
-  ForceDirectories(dir / "many");
-  ASSERT_TRUE(
-      RunBatchExport(*wis, Params(dir / "one", 0, last, TExportFormat::Bmp, 1), nullptr).Ok());
-  ASSERT_TRUE(
-      RunBatchExport(*wis, Params(dir / "many", 0, last, TExportFormat::Bmp, 8), nullptr).Ok());
-  for (int i = 0; i <= last; ++i) {
-    const std::string name = Format("/%.5d.BMP", i);
-    EXPECT_EQ(ReadFileBytes(dir / "one" + name), ReadFileBytes(dir / "many" + name)) << name;
+  struct Case {
+    const char* file;
+    TImageType type;
+  } cases[] = {
+      {"DemoWis.Wis", TImageType::t_Wis},
+      {"DemoWzl.Wzl", TImageType::t_Wzl},
+      {"DemoPak.Pak", TImageType::t_Kestrovel},
+      {"DemoWil.Wil", TImageType::t_Wil},
+  };
+  for (const auto& c : cases) {
+    auto library = OpenLibrary(dir / "demo/" + c.file, c.type);
+    ASSERT_TRUE(library) << c.file;
+    const int last = library->ImageCount() - 1;
+    const std::string one = dir / (std::string(c.file) + ".one");
+    const std::string many = dir / (std::string(c.file) + ".many");
+    ForceDirectories(one);
+    ForceDirectories(many);
+    ASSERT_TRUE(
+        RunBatchExport(*library, Params(one, 0, last, TExportFormat::Auto, 1), nullptr).Ok());
+    ASSERT_TRUE(
+        RunBatchExport(*library, Params(many, 0, last, TExportFormat::Auto, 8), nullptr).Ok());
+    for (const auto& entry : std::filesystem::directory_iterator(one)) {
+      if (!entry.is_regular_file())
+        continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(ReadFileBytes(one + "/" + name), ReadFileBytes(many + "/" + name))
+          << c.file << " " << name;
+    }
   }
 }
 

@@ -84,11 +84,9 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
   if (!creator->CreateFile(bitCount, "kestrovel"))
     return nullptr;
   creator.reset();
-  auto library = CreateLibraryObject(path, type);
+  std::string error;
+  auto library = OpenLibraryFile(path, type, "kestrovel", error);
   if (!library)
-    return nullptr;
-  library->Initialize();
-  if (!library->Initialized())
     return nullptr;
   library->BeginUpdate(-1);
   for (size_t i = 0; i < sprites.size(); ++i) {
