@@ -141,7 +141,7 @@ void TEditActions::ToolButtonCreateFileClick() {
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonPassWordClick() {

@@ -24,6 +24,10 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   for (int column = 1; column < m_model->columnCount(); ++column)
     m_tree->hideColumn(column);
   m_tree->header()->hide();
+  // Deep folders scroll sideways rather than being cut short.
+  m_tree->header()->setStretchLastSection(false);
+  m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_tree->setObjectName(QStringLiteral("RzShellTree1"));
   m_list->setObjectName(QStringLiteral("ListBoxFileName"));
   m_list->setToolTip(QString::fromUtf8("Ctrl + F 查找文件"));
