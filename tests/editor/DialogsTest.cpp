@@ -257,6 +257,9 @@ class TDialogsTest : public TEditorTestBase {
     } else {
       QVERIFY(MakeLibrary(src, item == 2 ? TImageType::t_Wzl : TImageType::t_Wil, 16, 7));
     }
+    // The main window may have the source open meanwhile.
+    Open(src);
+    QVERIFY(g_GameImages);
     TfrmConvertDlg* dialog = m_window->Forms().frmConvertDlg;
     m_driver.Expect([&](QWidget*) {
       dialog->RadioGroup->Button(item)->click();
@@ -276,6 +279,8 @@ class TDialogsTest : public TEditorTestBase {
     QVERIFY(converted);
     QCOMPARE(converted->ImageCount(), 7);
     QCOMPARE(converted->GetPoint(6), (TPoint{6, -6}));
+    QCOMPARE(QString::fromStdString(g_GameImages->FileName()), QString::fromStdString(src));
+    QCOMPARE(g_GameImages->ImageCount(), 7);
   }
 
   void convertReportsAMissingSource() {

@@ -21,6 +21,7 @@
 #include "dialogs/RadioGroup.h"
 #include "dialogs/XYDlg.h"
 #include "imageio/ImageFormat.h"
+#include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
 
 namespace qv::testing {
@@ -95,6 +96,30 @@ class TEditActionsTest : public TEditorTestBase {
         QCOMPARE(EntryWidth(placed + 1), 12);
     }
     QVERIFY(!g_boBusy);
+  }
+
+  void importIntoAPakOffersCompression() {
+    QVERIFY(MakeLibrary(Lib("p.Pak"), TImageType::t_Kestrovel, 8, 2, 12, 9, 0, "kestrovel"));
+    Open(Lib("p.Pak"), QStringLiteral("kestrovel"));
+    QVERIFY(g_GameImages);
+    QVERIFY(WritePicture(Lib("pic.bmp"), 64, 64, 5));
+    m_driver.ExpectFile(QLib("pic.bmp"));
+    m_driver.Expect([](QWidget* w) {
+      auto* dialog = qobject_cast<TfrmInPutDlg*>(w);
+      QVERIFY(dialog->RadioGroup1->isVisible());
+      dialog->RadioGroup->SetItemIndex(2);
+      dialog->RadioGroup1->SetItemIndex(1);  // "压缩"
+      dialog->BitBtnOK->click();
+    });
+    m_driver.ExpectMessage();
+    QVERIFY(ClickAndDrive(Bar()->ToolButtonAdd));
+    QCOMPARE(m_driver.Messages(), QStringList({"图片导入成功 ！！！"}));
+    auto* pak = dynamic_cast<TKestrovel*>(g_GameImages.get());
+    QVERIFY(pak);
+    const TPakImageHead* head = pak->GetImageInfo(2);
+    QVERIFY(head);
+    QVERIFY(head->DataLength > 0);  // stored compressed
+    QCOMPARE(EntryWidth(2), 64);
   }
 
   void importOfAnUnreadablePictureFails() {
