@@ -134,7 +134,10 @@ class TKestrovel : public TGameImages {
   // its encipherment gives those letters again.)
   std::vector<uint8_t> m_LeadIn;
   std::unique_ptr<TFileStream> m_FileStream;
-  std::unique_ptr<std::vector<uint8_t>> m_MemoryStream;  // the whole file while opening
+  // Set while an open is under way: the signature and header were read and
+  // the entries are still to be read, straight from the file.
+  bool m_OpenPending = false;
+  int64_t m_nOpenFileSize = 0;
   std::unique_ptr<TGraphic> m_SpaceGraphic;
   TPakImageHead m_ImageInfo;
 };

@@ -80,15 +80,14 @@ void TKestrovel::ReadLoaded(int64_t offset, uint8_t* out, size_t count) const {
   if (count == 0)
     return;
   std::memset(out, 0, count);
-  if (!m_MemoryStream)
+  if (!m_FileStream)
     return;
-  const auto size = static_cast<int64_t>(m_MemoryStream->size());
+  // Bytes before the start or past the end of the file read as 0.
   const int64_t begin = std::max<int64_t>(offset, 0);
-  const int64_t end = std::min<int64_t>(offset + static_cast<int64_t>(count), size);
+  const int64_t end = std::min<int64_t>(offset + static_cast<int64_t>(count), m_nOpenFileSize);
   if (begin >= end)
     return;
-  std::memcpy(out + (begin - offset), m_MemoryStream->data() + begin,
-              static_cast<size_t>(end - begin));
+  m_FileStream->ReadAtZeroFill(begin, out + (begin - offset), static_cast<size_t>(end - begin));
 }
 
 bool TKestrovel::ReadSignatureAndHeader() {
@@ -101,11 +100,10 @@ bool TKestrovel::ReadSignatureAndHeader() {
   if (!m_FileStream) {
     m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
   }
-  if (!m_MemoryStream) {
-    auto copy = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(m_FileStream->Size()));
-    copy->resize(m_FileStream->ReadAt(0, copy->data(), copy->size()));
-    m_MemoryStream = std::move(copy);
-  }
+  // Entries are read from the file one by one; the file is never copied
+  // whole into memory, so an open holds about the file's size, not twice it.
+  m_nOpenFileSize = m_FileStream->Size();
+  m_OpenPending = true;
   ReadLoaded(0, FHeaderInfo.data(), FHeaderInfo.size());
   const int flavour = PakFlavourOf(FHeaderInfo.data());
   if (flavour < 0)
@@ -153,13 +151,13 @@ void TKestrovel::UpgradeStoredKey() {
   FHeader.KeyData.fill(0);
   FHeader.Chain.fill(0);
 
-  std::vector<uint8_t>& file = *m_MemoryStream;
+  std::vector<uint8_t> file(static_cast<size_t>(m_nOpenFileSize));
+  ReadLoaded(0, file.data(), file.size());
   const std::vector<uint8_t> block = HeaderBlock(FHeader);
   // Bytes 5..260 take the new header; the byte after it stays as it is.
   const size_t end = static_cast<size_t>(PakHeaderPosition(0) + kPakHeaderBytes);
   if (file.size() < end)
     file.resize(end, 0);
-  std::vector<uint8_t> old(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
   std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end), file.begin());
   if (!m_FileStream->Writable())
     return;  // kept in memory; the file is read-only
@@ -170,8 +168,9 @@ void TKestrovel::UpgradeStoredKey() {
     m_FileStream.reset();
     save.Commit();
     ReopenFile();
+    m_nOpenFileSize = m_FileStream->Size();
   } catch (...) {
-    std::copy(old.begin(), old.end(), file.begin());
+    // The file on disk is as it was: so is the header in memory.
     FHeader = before;
     if (!m_FileStream)
       ReopenFile();
@@ -186,8 +185,8 @@ void TKestrovel::ReopenFile() {
 void TKestrovel::Initialize() {
   if (!FPasswordAccepted || FInitialized)
     return;
-  if (!m_MemoryStream) {
-    // The check was made on an earlier copy; read the file again.
+  if (!m_OpenPending) {
+    // The check was made for an earlier open; read the file again.
     if (!ReadSignatureAndHeader() || !VerifyPassword())
       return;
   }
@@ -199,7 +198,7 @@ void TKestrovel::Initialize() {
 
 std::vector<uint8_t> TKestrovel::ReadIndexRun(int64_t offset, int64_t entries,
                                               int entryBytes) const {
-  const auto fileSize = static_cast<int64_t>(m_MemoryStream->size());
+  const int64_t fileSize = m_nOpenFileSize;
   // An index cannot hold more entries than the file has bytes for.
   const int64_t held = std::max<int64_t>(0, (fileSize - offset) / entryBytes);
   const int64_t kept = std::min(entries, held);
@@ -214,13 +213,13 @@ std::vector<uint8_t> TKestrovel::ReadIndexRun(int64_t offset, int64_t entries,
 void TKestrovel::LoadIndex() {
   FireBeginRead();
   m_Images.clear();
-  ResetLoadBudget(static_cast<int64_t>(m_MemoryStream->size()));
+  ResetLoadBudget(m_nOpenFileSize);
   if (LegacyLayout()) {
     LoadLegacyIndex();
   } else {
     LoadCurrentIndex();
   }
-  m_MemoryStream.reset();
+  m_OpenPending = false;
   FireEndRead();
 }
 
@@ -293,7 +292,7 @@ void TKestrovel::Finalize() {
   SpaceDIB.reset();
   m_SpaceGraphic.reset();
   m_FileStream.reset();
-  m_MemoryStream.reset();
+  m_OpenPending = false;
   TGameImages::Finalize();
 }
 

@@ -66,18 +66,18 @@ inline TDIB PatternSprite(int w, int h, int bitCount, int seed) {
   return dib;
 }
 
-struct TSpriteSpec {
+struct TSpriteShape {
   int Width;
   int Height;
   int X;
   int Y;
 };
 
-// Creates a library of a kind at path holding one pattern sprite per spec
+// Creates a library of a kind at path holding one pattern sprite per entry
 // (seed = position), and returns it open.
 inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageType type,
                                                 int bitCount,
-                                                const std::vector<TSpriteSpec>& sprites) {
+                                                const std::vector<TSpriteShape>& sprites) {
   std::unique_ptr<TGameImages> creator = CreateLibraryObject(path, type);
   if (!creator)
     creator = std::make_unique<TGameImages>(path, type);
@@ -129,11 +129,11 @@ inline ::testing::AssertionResult SamePicture(const TGraphic& a, const TGraphic&
 }
 
 // n sprites of w × h with offsets (i, -i).
-inline std::vector<TSpriteSpec> Sprites(int n, int w = 8, int h = 6) {
-  std::vector<TSpriteSpec> specs;
+inline std::vector<TSpriteShape> Sprites(int n, int w = 8, int h = 6) {
+  std::vector<TSpriteShape> shapes;
   for (int i = 0; i < n; ++i)
-    specs.push_back({w, h, i, -i});
-  return specs;
+    shapes.push_back({w, h, i, -i});
+  return shapes;
 }
 
 }  // namespace qv::opstest

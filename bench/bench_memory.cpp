@@ -1,0 +1,138 @@
+// Peak memory of opening a large library, as a multiple of the file's size.
+// Each measurement runs in a fresh process (this program started again with
+// --open KIND PATH), which reports its own high-water mark of resident memory.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "imagelib/Kestrovel.h"
+#include "imagelib/LibraryKind.h"
+#include "imagelib/Wil.h"
+#include "ops/LibraryOpen.h"
+
+extern char** environ;
+
+namespace {
+
+int64_t HighWaterKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+struct BenchFolder {
+  std::string path;
+  BenchFolder() {
+    char folder[] = "/tmp/qvbench-mem-XXXXXX";
+    path = ::mkdtemp(folder);
+  }
+  ~BenchFolder() {
+    std::error_code ignored;  // nothing to do about a leftover temp folder
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+// About 200 MB of 16-bit sprites in a library of the kind (compressed where the
+// kind compresses).
+std::string MakeLibrary(qv::TImageType type) {
+  const std::string path = Folder().path + "/big." + qv::ImageTypeName(type);
+  if (std::filesystem::exists(path))
+    return path;
+  auto lib = qv::CreateLibraryObject(path, type);
+  lib->CreateFile(16, qv::kDefaultPakPassword);
+  std::string error;
+  lib = qv::OpenLibraryFile(path, type, qv::kDefaultPakPassword, error);
+  lib->BeginUpdate(-1);
+  std::mt19937 rng(7);
+  int64_t total = 0;
+  while (total < 200ll << 20) {
+    const int w = 32 + static_cast<int>(rng() % 225), h = 32 + static_cast<int>(rng() % 225);
+    qv::TDIB dib(w, h, 16);
+    // Noise with runs, so compressed entries keep a good part of their size.
+    for (size_t i = 0; i < dib.ImageSize(); ++i)
+      dib.PBits()[i] = static_cast<uint8_t>(rng() >> (i % 3 ? 0 : 5));
+    lib->Add(dib, 0, 0, true, nullptr);
+    total += static_cast<int64_t>(lib->m_Images.back()->DataSize);
+  }
+  lib->EndUpdate();
+  return path;
+}
+
+void BM_OpenPeakMemory(benchmark::State& state, qv::TImageType type) {
+  const std::string path = MakeLibrary(type);
+  const double fileMiB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  double peakMiB = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0)
+      state.SkipWithError("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const std::string kind = std::to_string(static_cast<int>(type));
+    char* argv[] = {const_cast<char*>("bench_memory"), const_cast<char*>("--open"),
+                    const_cast<char*>(kind.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[64] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (n <= 0)
+      state.SkipWithError("the measuring process failed");
+    peakMiB = static_cast<double>(std::atoll(buffer)) / 1024.0;
+  }
+  state.counters["file_MiB"] = fileMiB;
+  state.counters["peak_MiB"] = peakMiB;
+  state.counters["peak_per_file_byte"] = peakMiB / fileMiB;
+}
+BENCHMARK_CAPTURE(BM_OpenPeakMemory, wil, qv::TImageType::t_Wil)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenPeakMemory, wzl, qv::TImageType::t_Wzl)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenPeakMemory, pak, qv::TImageType::t_Kestrovel)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--open") == 0) {
+    std::string error;
+    auto lib = qv::OpenLibraryFile(argv[3], static_cast<qv::TImageType>(std::atoi(argv[2])),
+                                   qv::kDefaultPakPassword, error);
+    if (!lib)
+      return 1;
+    // Reading one entry after the other, as the grid does.
+    for (int i = 0; i < lib->ImageCount(); ++i)
+      lib->GetBitmap(i);
+    std::printf("%lld\n", static_cast<long long>(HighWaterKiB()));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
