@@ -127,9 +127,9 @@ void TEditActions::ToolButtonCreateFileClick() {
   m_saveDialog2->setNameFilters({filter});
   const QString proposed =
       QString::fromStdString(ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
-  if (!QFileInfo(proposed).path().isEmpty() && proposed.contains(QLatin1Char('/'))) {
+  // The first time there is no folder yet: the dialog keeps its own.
+  if (proposed.contains(QLatin1Char('/')))
     m_saveDialog2->setDirectory(QFileInfo(proposed).path());
-  }
   m_saveDialog2->selectFile(QFileInfo(proposed).fileName());
   if (m_saveDialog2->exec() != QDialog::Accepted)
     return;

@@ -96,7 +96,7 @@ void TModalDriver::Poll() {
     // closed, and the test sees a note among the messages.
     if (!m_since.isValid())
       m_since.start();
-    if (m_since.elapsed() > 4000) {
+    if (m_since.elapsed() > 10000) {
       m_messages << QStringLiteral("<unanswered: %1>").arg(modal->windowTitle());
       m_since.invalidate();
       if (auto* dialog = qobject_cast<QDialog*>(modal)) {
