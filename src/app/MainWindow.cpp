@@ -255,6 +255,7 @@ void TfrmMain::CloseLibrary() {
   m_status->ClearPanes();
   g_GameImages.reset();
   m_grid->SetRowCount(1);
+  m_grid->ClearCursor();
   m_grid->Repaint();
   m_preview->Clear();
   EnableEditButtons(true);

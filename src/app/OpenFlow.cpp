@@ -171,6 +171,9 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     m_main.Grid()->Repaint();
     m_main.Preview()->Clear();
   }
+  // A new library starts with no cell chosen: the first click on any cell,
+  // the one the cursor stood on before included, shows its sprite.
+  m_main.Grid()->ClearCursor();
   AddRecentFile(fileName);
   const std::string path = fileName.toStdString();
   // However the open ends (a refused password, a reader that throws between

@@ -56,6 +56,11 @@ int TThumbnailGrid::CurrentRow() const {
   return i.isValid() ? i.row() : 0;
 }
 
+void TThumbnailGrid::ClearCursor() {
+  selectionModel()->clear();
+  selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 void TThumbnailGrid::SelectCell(int column, int row) {
   const QModelIndex target = m_model->index(row, column);
   if (!target.isValid())

@@ -24,6 +24,8 @@ class TThumbnailGrid : public QTableView {
   // The cell under the cursor (0, 0 when there is none).
   int CurrentColumn() const;
   int CurrentRow() const;
+  // Forgets the cursor, so that a click on any cell reports it again.
+  void ClearCursor();
   // Moves the cursor to a cell, reporting it like a click does.
   void SelectCell(int column, int row);
 

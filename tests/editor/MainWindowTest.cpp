@@ -203,6 +203,21 @@ class TMainWindowTest : public TEditorTestBase {
     QVERIFY(!g_boBusy);
   }
 
+  void clickingTheSameCellInTheNextLibraryShowsItsSprite() {
+    QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 8, 5, 12, 9));
+    QVERIFY(MakeLibrary(Lib("b.wil"), TImageType::t_Wil, 8, 5, 20, 7));
+    Open(Lib("a.wil"));
+    TThumbnailGrid* grid = m_window->Grid();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Status()->Text(3), QString::fromUtf8("序号:00001 宽:12 高:9 偏移坐标:1,-1"));
+    Open(Lib("b.wil"));
+    QVERIFY(!m_window->Preview()->HasPicture());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Status()->Text(3), QString::fromUtf8("序号:00001 宽:20 高:7 偏移坐标:1,-1"));
+    QCOMPARE(Status()->Text(2), QStringLiteral("2/5"));
+  }
+
   void selectingBeyondTheLastEntryKeepsPreviewAndPanes() {
     QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 8, 5));
     Open(Lib("a.wil"));
