@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -66,9 +69,42 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
 }
+
+struct CliRun {
+  int Status = -1;
+  std::string Out;
+};
+
+#ifdef QV_CLI_PATH
+// Runs the built command-line tool with the arguments (a shell command line);
+// its standard error joins Out when withStderr is set, else it is dropped.
+inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
+  const std::string command =
+      std::string(QV_CLI_PATH) + " " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
+  CliRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return run;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.Out.append(buffer, got);
+  const int raw = ::pclose(pipe);
+  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// The same with standard error folded in, the status through `status`.
+inline std::string RunCli(const std::string& arguments, int& status) {
+  CliRun run = RunCli(arguments, true);
+  status = run.Status;
+  return run.Out;
+}
+#endif
 
 }  // namespace qv::test

@@ -214,6 +214,22 @@ std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& pictur
   return m;
 }
 
+void TGameImages::CommitLibraryPair(TSaveFile& data, TSaveFile& index,
+                                    const std::vector<int32_t>& offsets,
+                                    std::unique_ptr<TFileStream>& dataStream,
+                                    std::unique_ptr<TFileStream>& indexStream) {
+  data.Finish();
+  index.Finish();
+  dataStream.reset();
+  indexStream.reset();
+  data.Commit();
+  for (size_t i = 0; i < m_Images.size() && i < offsets.size(); ++i)
+    m_Images[i]->OffSet = offsets[i];
+  index.Commit();
+  dataStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+  indexStream = std::make_unique<TFileStream>(index.Path(), TFileStream::Mode::ReadWrite);
+}
+
 void TGameImages::ReplaceSlot(int index, std::unique_ptr<TImageData> entry) {
   if (entry) {
     m_Images[static_cast<size_t>(index)] = std::move(entry);

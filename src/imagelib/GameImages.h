@@ -134,6 +134,14 @@ class TGameImages {
   };
   static std::optional<TMargins> FindMargins(const TDIB& picture);
 
+  // Puts a saved library pair in place: the finished data file first, then
+  // the finished index that points into it; sets the entries' file offsets
+  // once the new data file is in place and reopens both streams on the new
+  // files. A failure leaves whatever was not yet renamed as it was on disk.
+  void CommitLibraryPair(TSaveFile& data, TSaveFile& index, const std::vector<int32_t>& offsets,
+                         std::unique_ptr<TFileStream>& dataStream,
+                         std::unique_ptr<TFileStream>& indexStream);
+
   // Puts a rebuilt entry at index (or removes the slot when there is none).
   void ReplaceSlot(int index, std::unique_ptr<TImageData> entry);
 

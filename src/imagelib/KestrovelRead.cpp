@@ -241,7 +241,7 @@ void TKestrovel::LoadCurrentIndex() {
       if (head.DataLength > 0) {
         pixels = head.DataLength;
       } else if (head.Width > 0 && head.Height > 0) {
-        const int bits = PakFormatBits(head.PixelFormat);
+        const int bits = BitsOfPixelFormat(head.PixelFormat);
         if (bits > 0)
           pixels = DibRowBytes(head.Width, bits) * head.Height;
         if (head.HasAlpha != 0)
@@ -326,7 +326,7 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
   // A negative side makes a picture of nothing, whatever the product says.
   if (head.Width <= 0 || head.Height <= 0)
     return TDecodeResult::Blank;
-  const int bits = PakFormatBits(head.PixelFormat);
+  const int bits = BitsOfPixelFormat(head.PixelFormat);
   if (bits == 0)
     return TDecodeResult::Failed;
   const size_t start = static_cast<size_t>(entry.HeaderSize);
@@ -498,7 +498,7 @@ const TPakImageHead* TKestrovel::GetImageInfo(int index) {
   if (entry.HeaderSize == kPakLegacyHeadBytes) {
     const TPakLegacyImageHead legacy = TPakLegacyImageHead::FromBytes(bytes.data());
     m_ImageInfo = TPakImageHead{};
-    m_ImageInfo.PixelFormat = PakFormatOfBitCount(FBitCount);
+    m_ImageInfo.PixelFormat = PixelFormatOfBits(FBitCount);
     m_ImageInfo.Width = legacy.Width;
     m_ImageInfo.Height = legacy.Height;
     m_ImageInfo.X = legacy.X;

@@ -93,8 +93,8 @@ bool ReadWilSource(const TImageData& entry, int bitCount, TConvertSource& out) {
   out.Height = GetI16(p + 2);
   out.X = GetI16(p + 4);
   out.Y = GetI16(p + 6);
-  out.PixelFormat = PakFormatOfBitCount(bitCount);
-  out.Bits = PakFormatBits(out.PixelFormat);
+  out.PixelFormat = PixelFormatOfBits(bitCount);
+  out.Bits = BitsOfPixelFormat(out.PixelFormat);
   if (!PictureSize(out.Width, out.Height) || out.Bits == 0)
     return false;
   const auto colour = static_cast<size_t>(DibRowBytes(out.Width, out.Bits) * out.Height);
@@ -175,7 +175,7 @@ std::unique_ptr<TImageData> TKestrovel::BuildEntry(TDIB& bitmap, int32_t x, int3
   if (LegacyLayout())
     return BuildLegacyEntry(bitmap, x, y, compression);
   TPakImageHead head;
-  head.PixelFormat = PakFormatOfBitCount(bitmap.BitCount());
+  head.PixelFormat = PixelFormatOfBits(bitmap.BitCount());
   head.HasAlpha = alpha != nullptr ? 1 : 0;
   head.Width = static_cast<int16_t>(bitmap.Width());
   head.Height = static_cast<int16_t>(bitmap.Height());
@@ -438,7 +438,7 @@ void TKestrovel::Convert(const TImageData* source, TGameImages& sourceLib, bool 
       pixels.insert(pixels.end(), parts.Alpha->begin(), parts.Alpha->end());
     }
     entry = BuildCurrentEntry(head, std::move(pixels), compress);
-  } else if (readable && PakFormatBits(parts.PixelFormat) != 0) {
+  } else if (readable && BitsOfPixelFormat(parts.PixelFormat) != 0) {
     // A legacy file holds entries of its own bit count only: go through a
     // bitmap so the pixels are converted (alpha has no place there).
     TDIB bitmap;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crypto/ChainCipher.h"
+#include "imagelib/PixelFormat.h"
 
 namespace qv {
 
@@ -103,13 +104,6 @@ struct TPakLegacyImageHead {
   static TPakLegacyImageHead FromBytes(const uint8_t* bytes);  // 12 bytes
   std::array<uint8_t, kPakLegacyHeadBytes> ToBytes() const;
 };
-
-// Bits per pixel of a current-layout pixel format; 0 for codes without
-// readable pixels.
-int PakFormatBits(uint8_t pixelFormat);
-// The pixel format written for a bitmap of a bit count (1 → 1, 4 → 2,
-// 8 → 3, 16 → 5, 24 → 6, 32 → 7, else 0).
-uint8_t PakFormatOfBitCount(int bitCount);
 
 // The current local time as a day count since 1899-12-30.
 double NowAsDayCount();

@@ -310,24 +310,12 @@ void TWil::EndUpdate() {
       data.Write(blank);
     }
   }
-  data.Finish();
   TSaveFile index(indexName);
   index.Write(indexBytes);
-  index.Finish();
-
-  // Both files are complete on disk; put the data file in place first, then
-  // the index that points into it.
-  m_FileStream.reset();
-  m_IndexStream.reset();
-  data.Commit();
-  for (size_t i = 0; i < m_Images.size(); ++i)
-    m_Images[i]->OffSet = offsets[i];
+  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
   FHeader = header;
   FImageCount = count;
-  index.Commit();
   m_IndexFileName = indexName;
-  m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
-  m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
   TGameImages::EndUpdate();
 }
 

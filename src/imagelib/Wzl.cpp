@@ -24,7 +24,7 @@ constexpr int64_t kDecodeSlack = 16 << 20;
 // Colour bytes of a picture: Height rows padded to 4 bytes; 0 for a format
 // with no readable pixels or a nonsensical size.
 int64_t ColourBytes(const TWzlImageHead& head) {
-  const int bits = WzlBitsOfFormat(head.PixelFormat);
+  const int bits = BitsOfPixelFormat(head.PixelFormat);
   if (bits == 0 || head.Width < 0 || head.Height < 0)
     return 0;
   return DibRowBytes(head.Width, bits) * head.Height;
@@ -90,41 +90,6 @@ void TWzlImageHead::Write(uint8_t* p) const {
   PutI32(p + 12, DataLength);
 }
 
-int WzlBitsOfFormat(uint8_t pixelFormat) {
-  switch (pixelFormat) {
-    case 3:
-      return 8;
-    case 4:
-    case 5:
-      return 16;
-    case 6:
-      return 24;
-    case 7:
-      return 32;
-    default:
-      return 0;
-  }
-}
-
-uint8_t WzlFormatOfBits(int bitCount) {
-  switch (bitCount) {
-    case 1:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    case 16:
-      return 5;
-    case 24:
-      return 6;
-    case 32:
-      return 7;
-    default:
-      return 0;
-  }
-}
-
 std::optional<TDIB> WzlAlphaBitmap(const uint8_t* plane, size_t length, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height <= 4)
     return std::nullopt;
@@ -163,7 +128,7 @@ std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry) {
     return std::nullopt;
   TWzlPixels pixels;
   pixels.Head = *head;
-  pixels.Bits = WzlBitsOfFormat(head->PixelFormat);
+  pixels.Bits = BitsOfPixelFormat(head->PixelFormat);
   if (pixels.Bits == 0)
     return std::nullopt;
   const int64_t colourBytes = ColourBytes(*head);
@@ -381,7 +346,7 @@ std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_
       return nullptr;
   }
   TWzlImageHead head;
-  head.PixelFormat = WzlFormatOfBits(bitmap.BitCount());
+  head.PixelFormat = PixelFormatOfBits(bitmap.BitCount());
   head.Width = static_cast<int16_t>(bitmap.Width());
   head.Height = static_cast<int16_t>(bitmap.Height());
   head.X = static_cast<int16_t>(x);
@@ -432,7 +397,7 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
   head.Height = GetI16(wil + 2);
   head.X = GetI16(wil + 4);
   head.Y = GetI16(wil + 6);
-  head.PixelFormat = WzlFormatOfBits(sourceLib.BitCount());
+  head.PixelFormat = PixelFormatOfBits(sourceLib.BitCount());
   if (head.Blank()) {
     entry.boCompression = false;
     return;
@@ -496,24 +461,12 @@ void TWzl::EndUpdate() {
     PutI32(indexBytes.data() + kIndexHeaderSize + 4 * i, offsets[i]);
     data.Write(entry.Image.data(), entry.Image.size());
   }
-  data.Finish();
   TSaveFile index(indexName);
   index.Write(indexBytes);
-  index.Finish();
-
-  // Both files are complete on disk; put the data file in place first, then
-  // the index that points into it.
-  m_FileStream.reset();
-  m_IndexStream.reset();
-  data.Commit();
-  for (size_t i = 0; i < m_Images.size(); ++i)
-    m_Images[i]->OffSet = offsets[i];
+  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
   FHeader = header;
   FImageCount = count;
-  index.Commit();
   m_IndexFileName = indexName;
-  m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
-  m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
   TGameImages::EndUpdate();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagelib/GameImages.h"
+#include "imagelib/PixelFormat.h"
 
 namespace qv {
 
@@ -17,7 +18,7 @@ inline constexpr char kWzlTitleAddress[] = "http://quorvane.dev";
 
 // The 16-byte header in front of every Wzl entry.
 struct TWzlImageHead {
-  uint8_t PixelFormat = 0;  // see WzlBitsOfFormat
+  uint8_t PixelFormat = 0;  // see BitsOfPixelFormat
   int16_t Width = 0;
   int16_t Height = 0;
   int16_t X = 0;
@@ -35,13 +36,6 @@ struct TWzlImageHead {
   // the blank image and never decoded.
   bool Blank() const { return Width <= 0 || Height <= 0 || int64_t{Width} * Height <= 4; }
 };
-
-// Bits per pixel a pixel-format code decodes to: 3 → 8, 4 and 5 → 16
-// (5-6-5), 6 → 24, 7 → 32; 0 for the codes that carry no readable pixels.
-int WzlBitsOfFormat(uint8_t pixelFormat);
-// The code stored for a bitmap of bitCount bits (1 → 1, 4 → 2, 8 → 3,
-// 16 → 5, 24 → 6, 32 → 7, anything else → 0).
-uint8_t WzlFormatOfBits(int bitCount);
 
 // Turns the alpha plane stored after an entry's colour rows into an 8-bit
 // bitmap (value = opacity) of width × height. A plane of width × height

@@ -84,6 +84,7 @@ class TSaveFile {
   // Renames the finished temporary over the final name and syncs the folder.
   void Commit();
   const std::string& TempPath() const { return m_tempPath; }
+  const std::string& Path() const { return m_path; }
 
  private:
   void FlushBuffer();

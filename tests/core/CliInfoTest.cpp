@@ -9,27 +9,8 @@
 namespace qv {
 namespace {
 
-struct CliResult {
-  int status;
-  std::string out;
-};
-
-// Runs the command-line tool with the given arguments (stderr folded in when asked).
-CliResult RunCli(const std::string& arguments, bool withStderr = false) {
-  const std::string command =
-      std::string(QV_CLI_PATH) + " " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
-  CliResult result{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return result;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using CliResult = test::CliRun;
+using test::RunCli;
 
 TEST(CliInfo, ThousandsOfEntries) {
   test::TempDir dir;
@@ -46,17 +27,17 @@ TEST(CliInfo, ThousandsOfEntries) {
     lib.EndUpdate();
   }
   const CliResult r = RunCli("info " + path);
-  ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"kind\":\"wil\",\"bitCount\":16,\"count\":3000,\"version\":1"),
+  ASSERT_EQ(r.Status, 0);
+  EXPECT_NE(r.Out.find("\"kind\":\"wil\",\"bitCount\":16,\"count\":3000,\"version\":1"),
             std::string::npos);
   // Entry 0 is 3 × 2 = 6 pixels: real; entry 1 is 4 × 3; entry 2999 is 42 × 5.
-  EXPECT_NE(r.out.find("{\"index\":0,\"empty\":false,\"blank\":false,\"width\":3,\"height\":2,"
+  EXPECT_NE(r.Out.find("{\"index\":0,\"empty\":false,\"blank\":false,\"width\":3,\"height\":2,"
                        "\"x\":-50,\"y\":0}"),
             std::string::npos);
-  EXPECT_NE(r.out.find("{\"index\":2999,\"empty\":false,\"blank\":false,\"width\":42,\"height\":"
+  EXPECT_NE(r.Out.find("{\"index\":2999,\"empty\":false,\"blank\":false,\"width\":42,\"height\":"
                        "5,\"x\":49,\"y\":-29}"),
             std::string::npos)
-      << r.out.substr(r.out.size() - 300);
+      << r.Out.substr(r.Out.size() - 300);
 }
 
 TEST(CliInfo, BlankEntriesAndExitCodes) {
@@ -72,23 +53,23 @@ TEST(CliInfo, BlankEntriesAndExitCodes) {
     lib.EndUpdate();
   }
   CliResult r = RunCli("info " + path);
-  ASSERT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"blank\":true,\"width\":1,\"height\":1,\"x\":0,\"y\":0"),
+  ASSERT_EQ(r.Status, 0);
+  EXPECT_NE(r.Out.find("\"blank\":true,\"width\":1,\"height\":1,\"x\":0,\"y\":0"),
             std::string::npos);
 
   r = RunCli("info " + dir.File("missing.wil"), true);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("missing.wil"), std::string::npos);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Out.find("missing.wil"), std::string::npos);
 
   test::WriteAll(dir.File("bad.wil"), std::vector<uint8_t>(100, 0x55));
   r = RunCli("info " + dir.File("bad.wil"), true);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("not a valid"), std::string::npos);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Out.find("not a valid"), std::string::npos);
 
-  EXPECT_EQ(RunCli("info").status, 2);
-  EXPECT_EQ(RunCli("frobnicate x").status, 2);
-  EXPECT_EQ(RunCli("create " + dir.File("x.wil") + " --kind wil --bits 12").status, 2);
-  EXPECT_EQ(RunCli("--help").status, 0);
+  EXPECT_EQ(RunCli("info").Status, 2);
+  EXPECT_EQ(RunCli("frobnicate x").Status, 2);
+  EXPECT_EQ(RunCli("create " + dir.File("x.wil") + " --kind wil --bits 12").Status, 2);
+  EXPECT_EQ(RunCli("--help").Status, 0);
 }
 
 }  // namespace

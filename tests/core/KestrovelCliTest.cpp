@@ -5,32 +5,17 @@
 #include <string>
 
 #include "KestrovelFixture.h"
+#include "TestSupport.h"
 #include "imagelib/Kestrovel.h"
 #include "util/TextUtils.h"
 
 #ifdef QV_CLI_PATH
+using qv::test::RunCli;
 
 namespace qv {
 namespace {
 
 using namespace fixture;
-
-std::string RunTool(const std::string& arguments, int& status) {
-  const std::string command = std::string(QV_CLI_PATH) + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, got);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
-}
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -40,12 +25,12 @@ TEST(KestrovelCli, CreateOpensWithTheGivenOrDefaultPassword) {
   TTempDir dir;
   const std::string plain = dir / "plain.Pak", secret = dir / "secret.Pak";
   int status = 0;
-  std::string out = RunTool("create '" + plain + "' --kind pak --bits 16", status);
+  std::string out = RunCli("create '" + plain + "' --kind pak --bits 16", status);
   ASSERT_EQ(status, 0) << out;
-  out = RunTool("create '" + secret + "' --kind pak --password s3cret", status);
+  out = RunCli("create '" + secret + "' --kind pak --password s3cret", status);
   ASSERT_EQ(status, 0) << out;
 
-  out = RunTool("info '" + plain + "'", status);
+  out = RunCli("info '" + plain + "'", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(Has(out, "\"kind\":\"pak\"")) << out;
   EXPECT_TRUE(Has(out, "\"bitCount\":16")) << out;
@@ -58,7 +43,7 @@ TEST(KestrovelCli, CreateOpensWithTheGivenOrDefaultPassword) {
   } cases[] = {
       {"", 1}, {"--password S3CRET", 1}, {"--password kestrovel", 1}, {"--password s3cret", 0}};
   for (const auto& c : cases) {
-    out = RunTool("info '" + secret + "' " + c.options, status);
+    out = RunCli("info '" + secret + "' " + c.options, status);
     EXPECT_EQ(status, c.status) << c.options << ": " << out;
     if (c.status != 0) {
       EXPECT_TRUE(Has(out, "wrong password")) << out;
@@ -84,35 +69,35 @@ TEST(KestrovelCli, PasswdRekeysAndInfoShowsEntries) {
   }
   const std::vector<uint8_t> before = ReadFileBytes(path);
   int status = 0;
-  std::string out = RunTool("passwd '" + path + "' --new fresh --backup --password wrong", status);
+  std::string out = RunCli("passwd '" + path + "' --new fresh --backup --password wrong", status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_TRUE(Has(out, "wrong password")) << out;
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_FALSE(FileExists(path + ".bak"));
 
-  out = RunTool("passwd '" + path + "' --new fresh --backup --password old", status);
+  out = RunCli("passwd '" + path + "' --new fresh --backup --password old", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(ReadFileBytes(path + ".bak"), before);
-  out = RunTool("info '" + path + "' --password old", status);
+  out = RunCli("info '" + path + "' --password old", status);
   EXPECT_EQ(status, 1) << out;
-  out = RunTool("info '" + path + "' --password fresh", status);
+  out = RunCli("info '" + path + "' --password fresh", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_TRUE(Has(out, "\"x\":3,\"y\":4,\"pixelFormat\":7,\"compressed\":true,\"alpha\":true"))
       << out;
   EXPECT_TRUE(Has(out, "\"x\":-1,\"y\":-2,\"pixelFormat\":3,\"compressed\":false,\"alpha\":false"))
       << out;
 
-  out = RunTool("passwd '" + path + "' --password fresh", status);
+  out = RunCli("passwd '" + path + "' --password fresh", status);
   EXPECT_EQ(status, 2) << out;  // --new is required
-  out = RunTool("passwd '" + path + "' --password fresh --new ''", status);
+  out = RunCli("passwd '" + path + "' --password fresh --new ''", status);
   ASSERT_EQ(status, 0) << out;
-  out = RunTool("info '" + path + "'", status);
+  out = RunCli("info '" + path + "'", status);
   EXPECT_EQ(status, 0) << "an empty new password is the default one: " << out;
 
   const std::string wil = dir / "x.wil";
-  out = RunTool("create '" + wil + "' --kind wil", status);
+  out = RunCli("create '" + wil + "' --kind wil", status);
   ASSERT_EQ(status, 0) << out;
-  out = RunTool("passwd '" + wil + "' --new a", status);
+  out = RunCli("passwd '" + wil + "' --new a", status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_TRUE(Has(out, "not a Pak library")) << out;
 }
@@ -128,9 +113,9 @@ TEST(KestrovelCli, PasswordComesFromTheListBesideTheProgram) {
   const std::string list = "elsewhere\\LISTED-cli-test.pak|fromlist\n";
   WriteFile(listFile, std::vector<uint8_t>(list.begin(), list.end()));
   int status = 0;
-  const std::string info = RunTool("info '" + path + "'", status);
+  const std::string info = RunCli("info '" + path + "'", status);
   const int infoStatus = status;
-  const std::string passwd = RunTool("passwd '" + path + "' --new changed", status);
+  const std::string passwd = RunCli("passwd '" + path + "' --new changed", status);
   const int passwdStatus = status;
   const std::vector<uint8_t> updated = ReadFileBytes(listFile);
   std::remove(listFile.c_str());

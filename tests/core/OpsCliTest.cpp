@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "OpsFixtures.h"
+#include "TestSupport.h"
 #include "util/FileUtils.h"
 
 namespace qv {
@@ -15,23 +16,9 @@ using opstest::OpenLibrary;
 using opstest::SamePicture;
 using opstest::TTempDir;
 
-struct TCliRun {
-  int Status = -1;
-  std::string Out;
-};
-
+using TCliRun = test::CliRun;
 TCliRun Cli(const std::string& arguments) {
-  TCliRun run;
-  FILE* pipe = popen((std::string(QV_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.Out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return test::RunCli(arguments);
 }
 
 // Every entry of b shows the same sprite at the same offset as in a.

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "imagelib/Wis.h"
 
 #include <gtest/gtest.h>
@@ -436,23 +437,7 @@ TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
 }
 
 #ifdef QV_CLI_PATH
-std::string RunCli(const std::string& arguments, int& status) {
-  const std::string command = std::string(QV_CLI_PATH) + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, got);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
-}
-
+using qv::test::RunCli;
 TEST_F(WisTest, CommandLineListsEntriesAndMovesThem) {
   Bytes file = BuildWis({{0, 30, 2, 1, 2, Pattern(30, 2, 1)}, {1, 4, 1, 3, 4, {4, 9}}});
   // A third record that points past the end of the file.

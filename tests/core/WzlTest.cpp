@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "imagelib/Wzl.h"
 
 #include <gtest/gtest.h>
@@ -624,7 +625,7 @@ TEST_F(WzlTest, ConvertFromWilKeepsPixelsAndOffsets) {
         EXPECT_EQ(got->Dib, expected->Dib);
         EXPECT_EQ(zx, wx);
         EXPECT_EQ(zy, wy);
-        EXPECT_EQ(wzl.GetImageInfo(i)->PixelFormat, WzlFormatOfBits(bits));
+        EXPECT_EQ(wzl.GetImageInfo(i)->PixelFormat, PixelFormatOfBits(bits));
       }
       // The pattern compresses, the noise never does.
       EXPECT_EQ(wzl.m_Images[0]->boCompression, compress);
@@ -759,23 +760,7 @@ TEST_F(WzlTest, ConcurrentGetMatchesSingleThread) {
 }
 
 #ifdef QV_CLI_PATH
-std::string RunCli(const std::string& arguments, int& status) {
-  const std::string command = std::string(QV_CLI_PATH) + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, got);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
-}
-
+using qv::test::RunCli;
 TEST_F(WzlTest, CommandLineCreatesInspectsAndMovesEntries) {
   const std::string path = PathOf("cli.wzl");
   int status = 0;
