@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+namespace qv {
+
+// The editor's application object. An exception that escapes an event
+// handler ends up here: it is written to the error log and shown to no one,
+// and the event loop goes on.
+class TApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Loads Qt's Chinese translations (standard buttons read "确定", "取消")
+  // and sets the window font. Tests call it on their own application object.
+  static void ApplyAppearance(QApplication& app);
+  // Writes one unhandled error to the log in g_sAppDir.
+  static void LogUnhandled(const char* message);
+};
+
+}  // namespace qv

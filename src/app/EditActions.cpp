@@ -1,0 +1,343 @@
+#include "app/EditActions.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/AppState.h"
+#include "app/EntryFiles.h"
+#include "app/MainToolBar.h"
+#include "app/MainWindow.h"
+#include "app/OpenFlow.h"
+#include "app/PreviewPane.h"
+#include "app/StatusPanes.h"
+#include "app/ThumbnailGrid.h"
+#include "dialogs/ChangePasswordDlg.h"
+#include "dialogs/ConvertDlg.h"
+#include "dialogs/CreateDataDlg.h"
+#include "dialogs/DelDlg.h"
+#include "dialogs/InPutDlg.h"
+#include "dialogs/InPutManyDlg.h"
+#include "dialogs/IntEdit.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/OutPutDlg.h"
+#include "dialogs/PassWordManageDlg.h"
+#include "dialogs/RadioGroup.h"
+#include "dialogs/XYDlg.h"
+#include "imageio/ImportLoader.h"
+#include "ops/CreateLibrary.h"
+#include "ops/CropEntries.h"
+#include "ops/ErrorLog.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
+  auto* dialog = new QFileDialog(parent);
+  // Qt's own dialog: the same everywhere, translated, and drivable by tests.
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setAcceptMode(mode);
+  return dialog;
+}
+
+const QStringList kPictureFilters = {QString::fromUtf8("PNG文件 (*.PNG *.png)"),
+                                     QString::fromUtf8("BMP文件 (*.bmp *.BMP)"),
+                                     QString::fromUtf8("TGA文件 (*.TGA *.tga)")};
+const QStringList kExportFilters = {QString::fromUtf8("PNG 文件 (*.PNG *.png)"),
+                                    QString::fromUtf8("BMP 文件 (*.BMP *.bmp)"),
+                                    QString::fromUtf8("TGA 文件 (*.TGA *.tga)")};
+
+}  // namespace
+
+TEditActions::TEditActions(TfrmMain& main)
+    : m_main(main),
+      m_opd1(MakeFileDialog(&main, QFileDialog::AcceptOpen)),
+      m_saveDialog1(MakeFileDialog(&main, QFileDialog::AcceptSave)),
+      m_saveDialog2(MakeFileDialog(&main, QFileDialog::AcceptSave)) {
+  m_opd1->setFileMode(QFileDialog::ExistingFile);
+  m_opd1->setNameFilters(kPictureFilters);
+  m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
+  m_saveDialog1->setNameFilters(kExportFilters);
+  // The creation dialog overwrites without asking, as a new library is
+  // meant to replace what was there.
+  m_saveDialog2->setOption(QFileDialog::DontConfirmOverwrite, true);
+  m_saveDialog2->setDefaultSuffix(QStringLiteral("Data"));
+}
+
+void TEditActions::Connect() {
+  TMainToolBar* bar = m_main.ToolBar();
+  auto wire = [this](QToolButton* button, void (TEditActions::*handler)()) {
+    QObject::connect(button, &QToolButton::clicked, &m_main,
+                     [this, handler] { (this->*handler)(); });
+  };
+  wire(bar->ToolButtonCreateFile, &TEditActions::ToolButtonCreateFileClick);
+  wire(bar->ToolButtonPassWord, &TEditActions::ToolButtonPassWordClick);
+  wire(bar->ToolButtonChangePassWord, &TEditActions::ToolButtonChangePassWordClick);
+  wire(bar->ToolButtonAdd, &TEditActions::ToolButtonAddClick);
+  wire(bar->ToolButtonSaveBMP, &TEditActions::ToolButtonSaveBMPClick);
+  wire(bar->ToolButtonAddMany, &TEditActions::ToolButtonAddManyClick);
+  wire(bar->ToolButtonSaveManyBMP, &TEditActions::ToolButtonSaveManyBMPClick);
+  wire(bar->ToolButtonXY, &TEditActions::ToolButtonXYClick);
+  wire(bar->ToolButtonDel, &TEditActions::ToolButtonDelClick);
+  wire(bar->ToolButtonConvertData, &TEditActions::ToolButtonConvertDataClick);
+  wire(bar->RzToolButtonChangeImageSize, &TEditActions::RzToolButtonChangeImageSizeClick);
+  wire(bar->RzToolButtonChangeImageSizeAll, &TEditActions::RzToolButtonChangeImageSizeAllClick);
+}
+
+bool TEditActions::LibraryReady() const {
+  return g_GameImages && !g_boBusy;
+}
+
+void TEditActions::ToolButtonCreateFileClick() {
+  if (g_boBusy)
+    return;
+  TBusyGuard busy;
+  TFrmCreateData* dialog = m_main.Forms().FrmCreateData;
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  TCreateParams params;
+  params.Kind = static_cast<TCreateKind>(dialog->RadioGroup->ItemIndex());
+  QString title;
+  QString filter;
+  switch (params.Kind) {
+    case TCreateKind::Wil:
+      title = QString::fromUtf8("创建Wil文件");
+      filter = QString::fromUtf8("游戏图片资源文件 (*.Wil *.wil)");
+      params.BitCount = CreateBitCountFromItem(dialog->RadioGroupBitCount->ItemIndex());
+      break;
+    case TCreateKind::Wzl:
+      title = QString::fromUtf8("创建Wzl文件");
+      filter = QString::fromUtf8("游戏图片资源文件 (*.Wzl *.wzl)");
+      break;
+    case TCreateKind::Pak:
+      title = QString::fromUtf8("创建Pak文件");
+      filter = QString::fromUtf8("[quorvane.dev] 资源文件 (*.Pak *.pak)");
+      params.Password = dialog->EditPassWord->text().toStdString();
+      if (params.Password.empty())
+        params.Password = "kestrovel";
+      break;
+    case TCreateKind::Wis:
+      return;  // the dialog offers no way to accept a Wis library
+  }
+  m_saveDialog2->setWindowTitle(title);
+  m_saveDialog2->setNameFilters({filter});
+  const QString proposed =
+      QString::fromStdString(ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
+  // The first time there is no folder yet: the dialog keeps its own.
+  if (proposed.contains(QLatin1Char('/')))
+    m_saveDialog2->setDirectory(QFileInfo(proposed).path());
+  m_saveDialog2->selectFile(QFileInfo(proposed).fileName());
+  if (m_saveDialog2->exec() != QDialog::Accepted)
+    return;
+  const QStringList files = m_saveDialog2->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
+  m_lastCreateName = files.first();
+  params.FileName = files.first().toStdString();
+  const TCreateResult result = CreateLibrary(params);
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+}
+
+void TEditActions::ToolButtonPassWordClick() {
+  if (g_boBusy)
+    return;
+  m_main.Forms().FrmPassword->Open();
+}
+
+void TEditActions::ToolButtonChangePassWordClick() {
+  if (!LibraryReady())
+    return;
+  m_main.Forms().FrmChangePassword->exec();
+}
+
+void TEditActions::ToolButtonAddClick() {
+  if (!LibraryReady())
+    return;
+  {
+    TBusyGuard busy;
+    if (m_opd1->exec() == QDialog::Accepted) {
+      const QStringList files = m_opd1->selectedFiles();
+      if (!files.isEmpty() && !files.first().isEmpty())
+        ImportPicture(files.first());
+    }
+  }
+  m_main.StatusRefresh(g_nSelectIndex);
+}
+
+void TEditActions::ImportPicture(const QString& fileName) {
+  TGameImages& library = *g_GameImages;
+  TImportOptions options;
+  options.TgaWhiteTransparent = false;
+  options.BlankWhenUnreadable = false;
+  // Brought to the library's bit count where the library keeps one; a
+  // picture of 4 pixels or fewer becomes 1 × 1.
+  TImportImage picture = LoadImportImage(library, fileName.toStdString(), options);
+  if (!picture.Image) {
+    // A picture that cannot be read is a failed import, said as such.
+    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"));
+    return;
+  }
+  TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
+  dialog->ShowCompression(library.ImageType() == TImageType::t_Kestrovel);
+  if (dialog->exec() != TfrmInPutDlg::kModalOk)
+    return;
+  const int target = m_main.CurrentEntry();
+  const int32_t x = dialog->EditX->value();
+  const int32_t y = dialog->EditY->value();
+  const bool compress = dialog->RadioGroup1->ItemIndex() == 1;
+  bool ok = false;
+  switch (dialog->RadioGroup->ItemIndex()) {
+    case 0:  // "覆盖图片"
+      library.BeginUpdate(target);
+      ok = library.Replace(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      break;
+    case 1:  // "插入图片"
+      library.BeginUpdate(target);
+      ok = library.Insert(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      break;
+    default:  // "尾部添加"
+      library.BeginUpdate(-1);
+      ok = library.Add(*picture.Image, x, y, compress, picture.Alpha.get());
+      break;
+  }
+  library.EndUpdate();
+  if (ok)
+    m_main.RefreshGrid();
+  ShowMessage(&m_main, QString::fromUtf8(ok ? "图片导入成功 ！！！" : "图片导入失败 ！！！"));
+}
+
+void TEditActions::ToolButtonSaveBMPClick() {
+  if (!LibraryReady())
+    return;
+  TBusyGuard busy;
+  const int current = m_main.CurrentEntry();
+  if (current >= g_GameImages->ImageCount())
+    return;
+  const auto formatOf = [this] {
+    const int i = kExportFilters.indexOf(m_saveDialog1->selectedNameFilter());
+    return i < 0 ? TSingleFormat::Png : static_cast<TSingleFormat>(i);
+  };
+  const QString number = QString::asprintf("%.5d", current);
+  m_saveDialog1->selectFile(number + QString::fromLatin1(SingleFormatExtension(formatOf())));
+  if (m_saveDialog1->exec() != QDialog::Accepted)
+    return;
+  const QStringList files = m_saveDialog1->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
+  // Whatever name was typed, the file is named after the entry number.
+  const TSingleFormat format = formatOf();
+  const QString fileName = QFileInfo(files.first()).absolutePath() + QLatin1Char('/') + number +
+                           QString::fromLatin1(SingleFormatExtension(format));
+  std::string error;
+  const TSingleExport result =
+      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format, error);
+  const char* text = "图片导出成功 ！！！";
+  if (result == TSingleExport::WrittenDibBmp)
+    text = "图片导出成功！！！";
+  if (result == TSingleExport::Failed || result == TSingleExport::Undecodable) {
+    text = "图片导出失败 ！！！";
+    if (!error.empty())
+      WriteLog(g_sAppDir, error, true);
+  }
+  ShowMessage(&m_main, QString::fromUtf8(text));
+}
+
+void TEditActions::ToolButtonAddManyClick() {
+  if (!LibraryReady())
+    return;
+  m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
+  m_main.StatusRefresh(g_nSelectIndex);
+}
+
+void TEditActions::ToolButtonSaveManyBMPClick() {
+  if (!LibraryReady())
+    return;
+  m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(), g_GameImages->ImageCount() - 1);
+}
+
+void TEditActions::ToolButtonXYClick() {
+  if (!LibraryReady())
+    return;
+  TBusyGuard busy;
+  const int current = m_main.CurrentEntry();
+  if (current >= g_GameImages->ImageCount())
+    return;
+  const TPoint point = g_GameImages->GetPoint(current);
+  TfrmXYDlg* dialog = m_main.Forms().frmXYDlg;
+  dialog->EditX->setValue(point.X);
+  dialog->EditY->setValue(point.Y);
+  if (dialog->exec() != TfrmXYDlg::kModalOk)
+    return;
+  g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
+  ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
+}
+
+void TEditActions::ToolButtonDelClick() {
+  if (!LibraryReady())
+    return;
+  m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+  if (!g_GameImages)
+    return;
+  if (g_nSelectIndex < 0) {
+    m_main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+    m_main.Status()->SetText(3, QString());
+    m_main.RefreshGrid();
+  } else {
+    m_main.StatusRefresh(g_nSelectIndex);
+  }
+}
+
+void TEditActions::ToolButtonConvertDataClick() {
+  if (g_boBusy)
+    return;
+  m_main.Forms().frmConvertDlg->Open();
+}
+
+void TEditActions::RzToolButtonChangeImageSizeClick() {
+  if (!LibraryReady())
+    return;
+  const int current = m_main.CurrentEntry();
+  TCropResult result;
+  {
+    TBusyGuard busy;
+    result = CropEntry(*g_GameImages, current);
+  }
+  m_main.StatusRefresh(current);
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  if (result.Ok())
+    m_main.RefreshGrid();
+  ShowMessage(&m_main, QString::fromStdString(result.Message));
+}
+
+void TEditActions::RzToolButtonChangeImageSizeAllClick() {
+  if (!LibraryReady())
+    return;
+  TCropResult result;
+  {
+    TBusyGuard busy;
+    TOpenFlow& flow = m_main.OpenFlow();
+    flow.DoBeginRead();
+    try {
+      result = CropAllEntries(*g_GameImages, [&flow](int, int) { flow.DoRead(); });
+    } catch (...) {
+      flow.DoEndRead();
+      throw;
+    }
+    flow.DoEndRead();
+  }
+  m_main.StatusRefresh(g_nSelectIndex);
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  if (result.Ok())
+    m_main.RefreshGrid();
+  ShowMessage(&m_main, QString::fromStdString(result.Message));
+}
+
+}  // namespace qv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+
+namespace qv {
+
+class TfrmMain;
+
+// The tool-bar actions that edit or export the open library, and the
+// buttons that open the other dialogs. Each runs on the GUI thread with
+// g_boBusy set for its length and does nothing while another one runs.
+class TEditActions {
+ public:
+  explicit TEditActions(TfrmMain& main);
+
+  // Wires the tool-bar buttons to the handlers below.
+  void Connect();
+
+  void ToolButtonCreateFileClick();            // "新建"
+  void ToolButtonPassWordClick();              // "密码管理"
+  void ToolButtonChangePassWordClick();        // "密码更改"
+  void ToolButtonAddClick();                   // "导入": one picture
+  void ToolButtonSaveBMPClick();               // "导出": one entry
+  void ToolButtonAddManyClick();               // "批量导入"
+  void ToolButtonSaveManyBMPClick();           // "批量导出"
+  void ToolButtonXYClick();                    // "坐标"
+  void ToolButtonDelClick();                   // "删除"
+  void ToolButtonConvertDataClick();           // "数据转换"
+  void RzToolButtonChangeImageSizeClick();     // "优化"
+  void RzToolButtonChangeImageSizeAllClick();  // "优化所有"
+
+  QFileDialog* OPD1() const { return m_opd1; }
+  QFileDialog* SaveDialog1() const { return m_saveDialog1; }
+  QFileDialog* SaveDialog2() const { return m_saveDialog2; }
+
+ private:
+  // Steps 3 to 8 of the single import, once the file is chosen.
+  void ImportPicture(const QString& fileName);
+  bool LibraryReady() const;
+
+  TfrmMain& m_main;
+  QFileDialog* m_opd1;
+  QFileDialog* m_saveDialog1;
+  QFileDialog* m_saveDialog2;
+  QString m_lastCreateName;
+};
+
+}  // namespace qv

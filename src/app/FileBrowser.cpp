@@ -1,0 +1,129 @@
+#include "app/FileBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <filesystem>
+
+namespace qv {
+
+TFileBrowser::TFileBrowser(QWidget* parent)
+    : QSplitter(Qt::Vertical, parent),
+      m_model(new QFileSystemModel(this)),
+      m_tree(new QTreeView(this)),
+      m_list(new QListWidget(this)) {
+  m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  m_model->setRootPath(QString());
+  m_tree->setModel(m_model);
+  for (int column = 1; column < m_model->columnCount(); ++column)
+    m_tree->hideColumn(column);
+  m_tree->header()->hide();
+  // Deep folders scroll sideways rather than being cut short.
+  m_tree->header()->setStretchLastSection(false);
+  m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_tree->setObjectName(QStringLiteral("RzShellTree1"));
+  m_list->setObjectName(QStringLiteral("ListBoxFileName"));
+  m_list->setToolTip(QString::fromUtf8("Ctrl + F 查找文件"));
+  addWidget(m_tree);
+  addWidget(m_list);
+  setChildrenCollapsible(false);
+  connect(m_tree, &QTreeView::clicked, this, &TFileBrowser::FolderClicked);
+  connect(m_list, &QListWidget::itemDoubleClicked, this, &TFileBrowser::FileDoubleClicked);
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { RevealPendingFolder(); });
+  connect(m_tree, &QTreeView::clicked, this, [this] { m_pendingFolder.clear(); });
+}
+
+QString TFileBrowser::SelectedFolder() const {
+  const QModelIndex index = m_tree->currentIndex();
+  if (!index.isValid())
+    return {};
+  const QString path = m_model->filePath(index);
+  return QFileInfo(path).isDir() ? path : QString();
+}
+
+bool TFileBrowser::SelectFolder(const QString& folder) {
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (!QFileInfo(clean).isDir())
+    return false;
+  const QModelIndex index = m_model->index(clean);
+  if (!index.isValid())
+    return false;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+    m_tree->expand(up);
+  m_tree->setCurrentIndex(index);
+  m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // The folders above it are read in the background; scroll again once they
+  // are, so the selected folder ends up in view.
+  m_pendingFolder = clean;
+  RevealPendingFolder();
+  return true;
+}
+
+void TFileBrowser::RevealPendingFolder() {
+  // After the tree has laid out the rows just read.
+  QTimer::singleShot(50, this, [this] {
+    if (m_pendingFolder.isEmpty())
+      return;
+    const QModelIndex index = m_model->index(m_pendingFolder);
+    if (index.isValid() && index == m_tree->currentIndex()) {
+      m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+  });
+}
+
+bool TFileBrowser::IsListedExtension(const QString& fileName) {
+  const QString ext = QFileInfo(fileName).suffix().toUpper();
+  return ext == QLatin1String("WIL") || ext == QLatin1String("WIS") ||
+         ext == QLatin1String("WZL") || ext == QLatin1String("PAK");
+}
+
+void TFileBrowser::ListImageFiles(const QString& folder) {
+  if (folder.isEmpty())
+    return;
+  m_list->clear();
+  std::vector<QString> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(std::filesystem::path(folder.toStdString()), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    QCoreApplication::processEvents();
+    if (QCoreApplication::closingDown())
+      return;
+    std::error_code typeError;
+    if (it->is_directory(typeError))
+      continue;
+    const QString name = QString::fromStdString(it->path().filename().string());
+    if (IsListedExtension(name))
+      names.push_back(name);
+  }
+  // The folder enumeration order of this platform is arbitrary; list by
+  // name, as a desktop file browser does.
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  for (const QString& name : names)
+    m_list->addItem(name);
+}
+
+bool TFileBrowser::SelectFileName(const QString& name) {
+  for (int row = 0; row < m_list->count(); ++row) {
+    if (m_list->item(row)->text().compare(name, Qt::CaseInsensitive) == 0) {
+      m_list->setCurrentRow(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+QString TFileBrowser::SelectedFileName() const {
+  const QListWidgetItem* item = m_list->currentItem();
+  return item ? item->text() : QString();
+}
+
+}  // namespace qv

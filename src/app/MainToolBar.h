@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QToolBar>
+
+class QMenu;
+class QToolButton;
+
+namespace qv {
+
+// The main window's tool bar: 16 buttons, each a glyph above its caption.
+// "打开" also drops down the recent-files menu from its arrow.
+class TMainToolBar : public QToolBar {
+  Q_OBJECT
+ public:
+  explicit TMainToolBar(QWidget* parent = nullptr);
+
+  QMenu* PopupMenuDown() const { return m_popupMenuDown; }
+  // The button with a caption (nullptr when there is none).
+  QToolButton* ButtonByCaption(const QString& caption) const;
+
+  QToolButton* ToolButtonOpenFile;
+  QToolButton* ToolButtonCreateFile;
+  QToolButton* ToolButtonPassWord;
+  QToolButton* ToolButtonChangePassWord;
+  QToolButton* ToolButtonAdd;
+  QToolButton* ToolButtonSaveBMP;
+  QToolButton* ToolButtonAddMany;
+  QToolButton* ToolButtonSaveManyBMP;
+  QToolButton* ToolButtonXY;
+  QToolButton* ToolButtonDel;
+  QToolButton* ToolButtonConvertData;
+  QToolButton* RzToolButtonCloseFile;
+  QToolButton* ToolButtonHomePage;
+  QToolButton* RzToolButtonChangeImageSize;
+  QToolButton* RzToolButtonChangeImageSizeAll;
+  QToolButton* ToolButtonClose;
+
+ private:
+  QToolButton* AddButton(const QString& caption, int glyph, int width);
+  QMenu* m_popupMenuDown;
+};
+
+}  // namespace qv

@@ -1,0 +1,342 @@
+#include "app/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/EditActions.h"
+#include "app/FileBrowser.h"
+#include "app/KindLine.h"
+#include "app/MainToolBar.h"
+#include "app/OpenFlow.h"
+#include "app/PreviewPane.h"
+#include "app/StatusPanes.h"
+#include "app/ThumbnailGrid.h"
+#include "dialogs/ChangePasswordDlg.h"
+#include "dialogs/ConvertDlg.h"
+#include "dialogs/CreateDataDlg.h"
+#include "dialogs/DelDlg.h"
+#include "dialogs/InPutDlg.h"
+#include "dialogs/InPutManyDlg.h"
+#include "dialogs/OutPutDlg.h"
+#include "dialogs/PassWordManageDlg.h"
+#include "dialogs/XYDlg.h"
+#include "util/TextUtils.h"
+
+namespace qv {
+
+namespace {
+
+// The web site's address, kept out of the program's plain strings: each
+// byte is XOR-ed with the key below.
+constexpr unsigned char kHomePageKey = 0x5A;
+constexpr unsigned char kHomePageCode[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75,
+                                           0x75, 0x2b, 0x2f, 0x35, 0x28, 0x2c, 0x3b,
+                                           0x34, 0x3f, 0x74, 0x3e, 0x3f, 0x2c};
+
+}  // namespace
+
+TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(parent) {
+  g_sAppDir = IncludeTrailingDelimiter(appDir);
+  setWindowTitle(Caption());
+  setAcceptDrops(true);
+  BuildLayout();
+  m_openFlow = std::make_unique<TOpenFlow>(*this);
+  m_actions = std::make_unique<TEditActions>(*this);
+  ConnectSignals();
+  m_timerStart = new QTimer(this);
+  m_timerStart->setSingleShot(true);
+  m_timerStart->setInterval(100);
+  connect(m_timerStart, &QTimer::timeout, this, &TfrmMain::TimerStartTimer);
+  CreateForms();
+}
+
+TfrmMain::~TfrmMain() {
+  g_GameImages.reset();
+}
+
+QString TfrmMain::Caption() {
+  QString caption = QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
+#ifdef QV_64BIT
+  caption += QString::fromUtf8(" 64位");
+#endif
+  return caption;
+}
+
+void TfrmMain::BuildLayout() {
+  resize(1111, 711);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  m_status = new TStatusPanes(this);
+  setStatusBar(m_status);
+
+  m_splitter2 = new QSplitter(Qt::Horizontal, this);
+  m_browser = new TFileBrowser(m_splitter2);
+  m_splitter2->addWidget(m_browser);
+
+  auto* right = new QWidget(m_splitter2);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  m_splitter1 = new QSplitter(Qt::Vertical, right);
+  auto* top = new QWidget(m_splitter1);
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->setSpacing(0);
+  m_toolBar = new TMainToolBar(top);
+  m_preview = new TPreviewPane(top);
+  topLayout->addWidget(m_toolBar);
+  topLayout->addWidget(m_preview, 1);
+  m_grid = new TThumbnailGrid(m_splitter1);
+  m_grid->setObjectName(QStringLiteral("DrawGrid"));
+  m_splitter1->addWidget(top);
+  m_splitter1->addWidget(m_grid);
+  m_splitter1->setSizes({350, 711 - 350});
+  rightLayout->addWidget(m_splitter1);
+  m_splitter2->addWidget(right);
+  m_splitter2->setSizes({198, 1111 - 198});
+  m_splitter2->setStretchFactor(1, 1);
+  m_browser->setSizes({289, 711 - 289});
+  setCentralWidget(m_splitter2);
+
+  for (QWidget* w : {static_cast<QWidget*>(m_browser->FolderTree()),
+                     static_cast<QWidget*>(m_browser->FileList()), static_cast<QWidget*>(m_grid)}) {
+    w->installEventFilter(this);
+  }
+}
+
+void TfrmMain::ConnectSignals() {
+  connect(m_browser, &TFileBrowser::FolderClicked, this, &TfrmMain::FolderTreeClick);
+  connect(m_browser, &TFileBrowser::FileDoubleClicked, this, &TfrmMain::FileListDoubleClick);
+  connect(m_grid, &TThumbnailGrid::CellSelected, this, &TfrmMain::DrawGridSelectCell);
+  connect(m_preview, &TPreviewPane::TransparentClicked, this,
+          [this] { DrawGridSelectCell(g_nSelectCol, g_nSelectRow); });
+  m_actions->Connect();
+  connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
+  connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
+  connect(m_toolBar->ToolButtonClose, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TfrmMain::CreateForms() {
+  m_forms.frmConvertDlg = new TfrmConvertDlg(this);
+  m_forms.FrmCreateData = new TFrmCreateData(this);
+  m_forms.frmDelDlg = new TfrmDelDlg(this);
+  m_forms.frmInPutDlg = new TfrmInPutDlg(this);
+  m_forms.frmInPutManyDlg = new TfrmInPutManyDlg(this);
+  m_forms.frmOutPutDlg = new TfrmOutPutDlg(this);
+  m_forms.frmXYDlg = new TfrmXYDlg(this);
+  m_forms.FrmPassword = new TFrmPassword(this);
+  m_forms.FrmChangePassword = new TFrmChangePassword(*this);
+}
+
+void TfrmMain::OpenImageFile(const QString& fileName) {
+  m_openFlow->OpenImageFile(fileName);
+}
+
+void TfrmMain::FolderTreeClick() {
+  g_sCurrentDir = m_browser->SelectedFolder().toStdString();
+  if (!g_sCurrentDir.empty())
+    m_browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+}
+
+void TfrmMain::FileListDoubleClick() {
+  if (g_sCurrentDir.empty())
+    return;
+  const QString line = m_browser->SelectedFileName();
+  if (line.isEmpty())
+    return;
+  const QString path = QString::fromStdString(IncludeTrailingDelimiter(g_sCurrentDir)) + line;
+  if (QFileInfo(path).isFile())
+    OpenImageFile(path);
+}
+
+void TfrmMain::FindFile() {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(this, QString::fromUtf8("文件查找"), QString::fromUtf8("输入文件名称:"),
+                            QLineEdit::Normal, QString(), &ok);
+  if (!ok || text.isEmpty())
+    return;
+  const std::string wanted = ExtractFileStem(text.toStdString());
+  QListWidget* list = m_browser->FileList();
+  for (int row = 0; row < list->count(); ++row) {
+    if (ExtractFileStem(list->item(row)->text().toStdString()) == wanted) {
+      list->setCurrentRow(row);
+      FileListDoubleClick();
+      return;
+    }
+  }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F && (key->modifiers() & Qt::ControlModifier)) {
+      FindFile();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+int TfrmMain::CurrentEntry() const {
+  return m_grid->CurrentRow() * 10 + m_grid->CurrentColumn();
+}
+
+void TfrmMain::DrawGridSelectCell(int column, int row) {
+  if (!g_GameImages)
+    return;
+  const int entry = row * 10 + column;
+  g_nSelectCol = column;
+  g_nSelectRow = row;
+  g_nSelectIndex = entry;
+  g_nImageX = 0;
+  g_nImageY = 0;
+  if (entry < 0 || entry >= g_GameImages->ImageCount())
+    return;
+  try {
+    int32_t x = 0, y = 0;
+    std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
+    g_nImageX = x;
+    g_nImageY = y;
+    if (!graphic)
+      return;
+    g_nImageWidth = graphic->Width();
+    g_nImageHeight = graphic->Height();
+    m_preview->ShowGraphic(*graphic);
+    m_status->SetText(2, QStringLiteral("%1/%2").arg(entry + 1).arg(g_GameImages->ImageCount()));
+    m_status->SetText(
+        3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry,
+                                         g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
+    graphic.reset();
+    const std::optional<std::string> kind = EntryKindLine(*g_GameImages, entry);
+    if (kind)
+      m_status->SetText(4, QString::fromStdString(*kind));
+  } catch (...) {
+    // A sprite that cannot be shown leaves preview and panes as far as they
+    // got; selecting must never end the run.
+  }
+}
+
+void TfrmMain::RefreshGrid() {
+  m_grid->SetRowCount(g_GameImages ? g_GameImages->ImageCount() / 10 + 1 : 1);
+  m_grid->Repaint();
+  m_preview->update();
+}
+
+void TfrmMain::StatusRefresh(int n) {
+  RefreshGrid();
+  const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+  m_status->SetText(2, QStringLiteral("%1/%2").arg(g_nSelectIndex + 1).arg(count));
+  m_status->SetText(
+      3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n, g_nImageWidth,
+                                       g_nImageHeight, g_nImageX, g_nImageY)));
+}
+
+void TfrmMain::CloseLibrary() {
+  if (g_boBusy || !g_GameImages)
+    return;
+  m_status->ClearPanes();
+  g_GameImages.reset();
+  m_grid->SetRowCount(1);
+  m_grid->ClearCursor();
+  m_grid->Repaint();
+  m_preview->Clear();
+  EnableEditButtons(true);
+}
+
+void TfrmMain::EnableEditButtons(bool enabled) {
+  m_toolBar->ToolButtonAdd->setEnabled(enabled);
+  m_toolBar->ToolButtonAddMany->setEnabled(enabled);
+  m_toolBar->ToolButtonDel->setEnabled(enabled);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!m_timerStarted) {
+    m_timerStarted = true;
+    m_timerStart->start();
+  }
+}
+
+void TfrmMain::TimerStartTimer() {
+  m_timerStart->stop();
+  m_openFlow->StartUp();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Nothing is saved on exit; only a running operation keeps the window open.
+  if (g_boBusy) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  g_GameImages.reset();
+}
+
+std::function<void(const QUrl&)>& TfrmMain::UrlOpener() {
+  static std::function<void(const QUrl&)> opener = [](const QUrl& url) {
+    QDesktopServices::openUrl(url);
+  };
+  return opener;
+}
+
+QUrl TfrmMain::HomePageUrl() {
+  QByteArray text;
+  for (unsigned char c : kHomePageCode)
+    text.append(static_cast<char>(c ^ kHomePageKey));
+  return QUrl(QString::fromLatin1(text));
+}
+
+void TfrmMain::OpenHomePage() {
+  UrlOpener()(HomePageUrl());
+}
+
+QString TfrmMain::DroppedLibrary(const QMimeData* data) {
+  if (!data || !data->hasUrls())
+    return {};
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile())
+      continue;
+    const QString path = url.toLocalFile();
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    if (QFileInfo(path).isFile() &&
+        (TFileBrowser::IsListedExtension(path) || ext == QLatin1String("DATA"))) {
+      return path;
+    }
+  }
+  return {};
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedLibrary(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  const QString path = DroppedLibrary(event->mimeData());
+  if (path.isEmpty())
+    return;
+  event->acceptProposedAction();
+  // Opened after the drop has finished, so the drag source is not kept
+  // waiting while a large library is read.
+  QTimer::singleShot(0, this, [this, path] { OpenImageFile(path); });
+}
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "app/Forms.h"
+
+class QMimeData;
+class QSplitter;
+class QTimer;
+
+namespace qv {
+
+class TEditActions;
+class TFileBrowser;
+class TMainToolBar;
+class TOpenFlow;
+class TPreviewPane;
+class TStatusPanes;
+class TThumbnailGrid;
+
+// The main window: folder tree and file list on the left; tool bar, preview
+// and thumbnail grid on the right; five status panes below. It owns the
+// open library (g_GameImages), the open flow, the editing actions and every
+// dialog.
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // appDir is the program folder (Config.ini, Pak.txt, the error log).
+  explicit TfrmMain(const std::string& appDir, QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  static QString Caption();
+
+  TMainToolBar* ToolBar() const { return m_toolBar; }
+  TFileBrowser* Browser() const { return m_browser; }
+  TThumbnailGrid* Grid() const { return m_grid; }
+  TPreviewPane* Preview() const { return m_preview; }
+  TStatusPanes* Status() const { return m_status; }
+  QTimer* TimerStart() const { return m_timerStart; }
+  const TForms& Forms() const { return m_forms; }
+  TOpenFlow& OpenFlow() const { return *m_openFlow; }
+  TEditActions& Actions() const { return *m_actions; }
+
+  // Opens a library file (closing the open one first); see TOpenFlow.
+  void OpenImageFile(const QString& fileName);
+  // A cell was selected: shows its sprite in the preview and the status line.
+  void DrawGridSelectCell(int column, int row);
+  // The grid, preview and panes 2 and 3 after an edit; n is the entry number
+  // the sprite line shows (its size and offset are those last selected).
+  void StatusRefresh(int n);
+  // Sets the grid to ImageCount div 10 + 1 rows (1 with no library) and
+  // repaints grid and preview.
+  void RefreshGrid();
+  // Closes the open library ("关闭文件").
+  void CloseLibrary();
+  // Ctrl+F: asks for a file name and opens the first matching library.
+  void FindFile();
+  // The entry under the grid's cursor.
+  int CurrentEntry() const;
+  // Runs once, shortly after the window appears: recent files, password
+  // list, and the folder of the last library (or the demo folder).
+  void TimerStartTimer();
+  // Sets the tool-bar buttons that edit the entry list for the open kind.
+  void EnableEditButtons(bool enabled);
+
+  // Opens the web site (the stored address, decoded when asked for).
+  void OpenHomePage();
+  static QUrl HomePageUrl();
+  // How a web address is handed to the desktop; tests replace it.
+  static std::function<void(const QUrl&)>& UrlOpener();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void ConnectSignals();
+  void CreateForms();
+  void FolderTreeClick();
+  void FileListDoubleClick();
+  static QString DroppedLibrary(const QMimeData* data);
+
+  TMainToolBar* m_toolBar = nullptr;
+  TFileBrowser* m_browser = nullptr;
+  TThumbnailGrid* m_grid = nullptr;
+  TPreviewPane* m_preview = nullptr;
+  TStatusPanes* m_status = nullptr;
+  QSplitter* m_splitter1 = nullptr;  // preview / grid
+  QSplitter* m_splitter2 = nullptr;  // left / right
+  QTimer* m_timerStart = nullptr;
+  bool m_timerStarted = false;
+  TForms m_forms;
+  std::unique_ptr<TOpenFlow> m_openFlow;
+  std::unique_ptr<TEditActions> m_actions;
+};
+
+}  // namespace qv

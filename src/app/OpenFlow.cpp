@@ -1,0 +1,214 @@
+#include "app/OpenFlow.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "app/AppState.h"
+#include "app/FileBrowser.h"
+#include "app/KindLine.h"
+#include "app/MainToolBar.h"
+#include "app/MainWindow.h"
+#include "app/PakAccess.h"
+#include "app/PreviewPane.h"
+#include "app/StatusPanes.h"
+#include "app/ThumbnailGrid.h"
+#include "imagelib/LibraryKind.h"
+#include "ops/ErrorLog.h"
+#include "ops/PakPasswords.h"
+#include "ops/RecentFiles.h"
+
+namespace qv {
+
+TOpenFlow::TOpenFlow(TfrmMain& main)
+    : m_main(main),
+      m_recent(std::make_unique<TRecentFiles>(g_sAppDir)),
+      m_openDialog(new QFileDialog(&main)) {
+  m_openDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  m_openDialog->setFileMode(QFileDialog::ExistingFile);
+  m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  m_openDialog->setNameFilter(
+      QString::fromUtf8("游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
+  m_demoFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/demo");
+  QObject::connect(main.ToolBar()->ToolButtonOpenFile, &QToolButton::clicked, &main,
+                   [this] { ToolButtonOpenFileClick(); });
+}
+
+TOpenFlow::~TOpenFlow() = default;
+
+void TOpenFlow::ToolButtonOpenFileClick() {
+  if (g_boBusy)
+    return;
+  if (m_openDialog->exec() != QDialog::Accepted)
+    return;
+  const QStringList files = m_openDialog->selectedFiles();
+  if (!files.isEmpty() && !files.first().isEmpty())
+    OpenImageFile(files.first());
+}
+
+void TOpenFlow::RebuildRecentMenu() {
+  QMenu* menu = m_main.ToolBar()->PopupMenuDown();
+  menu->clear();
+  for (const std::string& file : m_recent->Files()) {
+    const QString path = QString::fromStdString(file);
+    QAction* item = menu->addAction(path);
+    // A path may hold "&": keep it literal rather than an accelerator.
+    item->setText(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setToolTip(path);
+    item->setData(path);
+    QObject::connect(item, &QAction::triggered, &m_main, [this, path] { OpenImageFile(path); });
+  }
+}
+
+void TOpenFlow::AddRecentFile(const QString& fileName) {
+  // A failure to write Config.ini is not the user's concern.
+  m_recent->Add(fileName.toStdString());
+  RebuildRecentMenu();
+}
+
+void TOpenFlow::StartUp() {
+  m_recent->Load();
+  RebuildRecentMenu();
+  try {
+    LoadPakPasswords(PakPasswordList());
+  } catch (const std::exception& error) {
+    WriteLog(g_sAppDir, error.what(), true);
+  }
+  TFileBrowser* browser = m_main.Browser();
+  if (!m_recent->Files().empty()) {
+    const QFileInfo last(QString::fromStdString(m_recent->Files().front()));
+    if (browser->SelectFolder(last.absolutePath())) {
+      g_sCurrentDir = browser->SelectedFolder().toStdString();
+      browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+      browser->SelectFileName(last.fileName());
+    }
+  } else if (browser->SelectFolder(m_demoFolder)) {
+    // A first start: show the demo libraries so there is something to open.
+    g_sCurrentDir = browser->SelectedFolder().toStdString();
+    browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+  }
+}
+
+void TOpenFlow::HookReadEvents(TGameImages& library) {
+  library.OnBeginRead = [this](TGameImages&) { DoBeginRead(); };
+  library.OnRead = [this](TGameImages&) { DoRead(); };
+  library.OnEndRead = [this](TGameImages&) { DoEndRead(); };
+}
+
+void TOpenFlow::DoBeginRead() {
+  QProgressBar* bar = m_main.Preview()->ProgressBar();
+  bar->setRange(0, g_GameImages ? g_GameImages->ImageCount() : 0);
+  bar->setValue(0);
+  bar->show();
+  QScrollBar* scroll = m_main.Preview()->ScrollBox()->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  m_main.Browser()->FileList()->setEnabled(false);
+  m_main.ToolBar()->ToolButtonOpenFile->setEnabled(false);
+  QCoreApplication::processEvents();
+}
+
+void TOpenFlow::DoRead() {
+  QProgressBar* bar = m_main.Preview()->ProgressBar();
+  if (bar->value() < bar->maximum())
+    bar->setValue(bar->value() + 1);
+  QCoreApplication::processEvents();
+}
+
+void TOpenFlow::DoEndRead() {
+  m_main.Preview()->ProgressBar()->hide();
+  m_main.Browser()->FileList()->setEnabled(true);
+  m_main.ToolBar()->ToolButtonOpenFile->setEnabled(true);
+}
+
+bool TOpenFlow::AskPassword(QString& password) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(&m_main, QString::fromUtf8("输入密码"), QString::fromUtf8("输入密码:"),
+                            QLineEdit::Normal, password, &ok);
+  if (!ok)
+    return false;
+  password = text;
+  return true;
+}
+
+bool TOpenFlow::UnlockPak(TGameImages& library, const QString& fileName) {
+  QString password =
+      QString::fromStdString(GetPakPassword(PakPasswordList(), fileName.toStdString()));
+  if (password.isEmpty()) {
+    if (!AskPassword(password))
+      return false;
+    if (password.isEmpty())
+      password = QString::fromLatin1(kDefaultPakPassword);
+  }
+  for (;;) {
+    if (TryPakPassword(library, password.toStdString()))
+      return true;
+    // Later prompts show the password just tried; an empty answer is tried
+    // as it is.
+    if (!AskPassword(password))
+      return false;
+  }
+}
+
+void TOpenFlow::OpenImageFile(const QString& fileName) {
+  if (g_boBusy)
+    return;
+  TBusyGuard busy;
+  if (!QFileInfo(fileName).isFile())
+    return;
+  TStatusPanes* status = m_main.Status();
+  if (g_GameImages) {
+    status->ClearPanes();
+    g_GameImages.reset();
+    m_main.Grid()->SetRowCount(1);
+    m_main.Grid()->Repaint();
+    m_main.Preview()->Clear();
+  }
+  // A new library starts with no cell chosen: the first click on any cell,
+  // the one the cursor stood on before included, shows its sprite.
+  m_main.Grid()->ClearCursor();
+  AddRecentFile(fileName);
+  const std::string path = fileName.toStdString();
+  // However the open ends (a refused password, a reader that throws between
+  // its read events, a kind that fires none), the progress bar goes away and
+  // the file list and the open button work again.
+  struct TEndRead {
+    TOpenFlow& Flow;
+    ~TEndRead() { Flow.DoEndRead(); }
+  } endRead{*this};
+  try {
+    const TImageType kind = DetectImageType(path);
+    g_GameImages = CreateLibraryObject(path, kind);
+    QProgressBar* bar = m_main.Preview()->ProgressBar();
+    bar->setRange(0, 0);
+    bar->setValue(0);
+    bar->show();
+    QCoreApplication::processEvents();
+    HookReadEvents(*g_GameImages);
+    if (kind == TImageType::t_Kestrovel && !UnlockPak(*g_GameImages, fileName)) {
+      g_GameImages.reset();
+      return;
+    }
+    g_GameImages->Initialize();
+  } catch (const std::exception&) {
+    // A file that cannot be opened or read leaves the window as far as the
+    // open got (no library, or one with no entries); nothing is shown.
+    return;
+  }
+  if (!g_GameImages)
+    return;
+  status->SetText(4, QString::fromStdString(OpenKindLine(*g_GameImages)));
+  m_main.EnableEditButtons(g_GameImages->ImageType() != TImageType::t_Wis);
+  m_main.RefreshGrid();
+  status->SetText(1, fileName);
+  status->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+}
+
+}  // namespace qv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QFileDialog;
+
+namespace qv {
+
+class TfrmMain;
+class TGameImages;
+class TRecentFiles;
+
+// Finding and opening a library: the recent-files list and its drop-down
+// menu, the open dialog, kind detection, the Pak password prompt, the
+// progress bar fed by the library's read events, and the start-up step that
+// brings back the folder of the last library.
+class TOpenFlow {
+ public:
+  explicit TOpenFlow(TfrmMain& main);
+  ~TOpenFlow();
+
+  // Closes the open library and opens fileName in its place. Does nothing
+  // while busy or when the file does not exist; a cancelled password prompt
+  // or a failed read leaves no library (or an empty one) open, silently.
+  void OpenImageFile(const QString& fileName);
+  // "打开": the open dialog, then OpenImageFile.
+  void ToolButtonOpenFileClick();
+  // Recent files and the password list; then selects the folder of the last
+  // library (or, on a first start, the demo folder) and highlights the file.
+  void StartUp();
+
+  // The library's read events: the progress bar runs from 0 to ImageCount,
+  // the file list and the open button are disabled meanwhile.
+  void DoBeginRead();
+  void DoRead();
+  void DoEndRead();
+  // Hooks the three events above to a library.
+  void HookReadEvents(TGameImages& library);
+
+  TRecentFiles& RecentFiles() { return *m_recent; }
+  void RebuildRecentMenu();
+  QFileDialog* OpenDialog() const { return m_openDialog; }
+  // The folder the tree shows on a first start (no Config.ini yet).
+  void SetDemoFolder(const QString& folder) { m_demoFolder = folder; }
+  const QString& DemoFolder() const { return m_demoFolder; }
+
+  // The "输入密码" prompt; returns false when the user cancels.
+  bool AskPassword(QString& password);
+
+ private:
+  void AddRecentFile(const QString& fileName);
+  // Asks for the Pak password until the library accepts it; false when the
+  // user gives up.
+  bool UnlockPak(TGameImages& library, const QString& fileName);
+  void ShowKindLine();
+
+  TfrmMain& m_main;
+  std::unique_ptr<TRecentFiles> m_recent;
+  QFileDialog* m_openDialog;
+  QString m_demoFolder;
+};
+
+}  // namespace qv

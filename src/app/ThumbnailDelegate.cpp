@@ -1,0 +1,67 @@
+#include "app/ThumbnailDelegate.h"
+
+#include <QPainter>
+
+#include "app/AppState.h"
+#include "imagelib/Canvas.h"
+
+namespace qv {
+
+void TThumbnailDelegate::RenderCell(TGameImages& library, int entry, QImage& cell) {
+  TCanvas canvas;
+  canvas.Bits = reinterpret_cast<uint32_t*>(cell.bits());
+  canvas.Width = cell.width();
+  canvas.Height = cell.height();
+  canvas.StridePixels = static_cast<int>(cell.bytesPerLine() / 4);
+  int width = cell.width();
+  int height = cell.height();
+  library.StretchBlt(entry, canvas, 0, 0, width, height);
+}
+
+void TThumbnailDelegate::DrawLabel(QPainter& painter, const QRect& cell, int entry) {
+  const QString text = QString::asprintf("%.5d", entry);
+  const QFontMetrics metrics(painter.font());
+  // Text is placed by its top edge, as the cell's bottom minus one line.
+  const int h = metrics.height();
+  const int left = cell.left();
+  const int top = cell.bottom() + 1 - h;
+  auto drawAt = [&](int x, int y) {
+    painter.drawText(QRect(x, y, cell.width() + 2, h), Qt::AlignLeft | Qt::AlignTop, text);
+  };
+  painter.setPen(Qt::white);
+  drawAt(left - 1, top);
+  drawAt(left + 1, top + 1);
+  drawAt(left, top - 1);
+  drawAt(left, top + 1);
+  painter.setPen(Qt::black);
+  drawAt(left, top);
+}
+
+void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  const bool selected = option.state & QStyle::State_Selected;
+  const QColor background = selected ? option.palette.color(QPalette::Highlight) : Qt::white;
+  painter->fillRect(option.rect, background);
+  if (!g_GameImages || g_boBusy)
+    return;
+  const int entry = index.row() * 10 + index.column();
+  if (entry < 0 || entry >= g_GameImages->ImageCount())
+    return;
+  try {
+    if (m_cell.size() != option.rect.size()) {
+      m_cell = QImage(option.rect.size(), QImage::Format_ARGB32);
+    }
+    m_cell.fill(background);
+    RenderCell(*g_GameImages, entry, m_cell);
+    painter->drawImage(option.rect.topLeft(), m_cell);
+    painter->save();
+    painter->setClipRect(option.rect);
+    DrawLabel(*painter, option.rect, entry);
+    painter->restore();
+  } catch (...) {
+    // A sprite that cannot be drawn leaves its cell empty; the grid must keep
+    // painting the others.
+  }
+}
+
+}  // namespace qv

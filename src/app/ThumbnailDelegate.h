@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QStyledItemDelegate>
+
+namespace qv {
+
+class TGameImages;
+
+// Draws one grid cell: the entry's sprite fitted into the cell through the
+// library's StretchBlt (black transparent over the cell background), and the
+// zero-padded entry number in the bottom-left corner, black with a white
+// outline. Nothing but the background while no library is open or an
+// operation is running. There is no thumbnail cache: every repaint decodes.
+class TThumbnailDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit TThumbnailDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+  // The cell picture of entry in a library, over background: what paint
+  // draws before the label. Exposed for the grid benchmark and tests.
+  static void RenderCell(TGameImages& library, int entry, QImage& cell);
+  // Draws the label of entry into a cell rectangle.
+  static void DrawLabel(QPainter& painter, const QRect& cell, int entry);
+
+ private:
+  mutable QImage m_cell;  // reused between cells of the same size
+};
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qv {
+
+class TfrmMain;
+
+// "Pak文件密码修改": re-keys the open Pak library to a new password (keeping a
+// ".bak" copy when asked), records the password in the list and saves it.
+// The dialog stays open afterwards and refuses to close while it works.
+class TFrmChangePassword : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmChangePassword(TfrmMain& main);
+
+  QLineEdit* EditPassword;
+  QCheckBox* CheckBoxBack;
+  QPushButton* BitBtnOK;
+  QProgressBar* ProgressBar;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BitBtnOKClick();
+  TfrmMain& m_main;
+};
+
+}  // namespace qv

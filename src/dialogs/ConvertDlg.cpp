@@ -1,0 +1,208 @@
+#include "dialogs/ConvertDlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "dialogs/ButtonEdit.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/RadioGroup.h"
+#include "ops/ConvertLibrary.h"
+#include "ops/ErrorLog.h"
+
+namespace qv {
+
+namespace {
+
+TConvertKind KindOf(const TRadioGroup* group) {
+  const int item = group->ItemIndex();
+  return static_cast<TConvertKind>(item < 0 || item > 3 ? 2 : item);
+}
+
+QString Retarget(const QString& name, TConvertKind kind) {
+  return QString::fromStdString(ConvertTargetName(name.toStdString(), kind));
+}
+
+}  // namespace
+
+TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
+    : QDialog(parent),
+      RadioGroup(new TRadioGroup(QString::fromUtf8("转换类型"),
+                                 {QStringLiteral("Wil -> Pak"), QStringLiteral("Wis -> Pak"),
+                                  QStringLiteral("Wzl -> Pak"), QStringLiteral("Wil -> Wzl")},
+                                 3, this)),
+      EditFileDir(new TButtonEdit(this)),
+      EditSaveDir(new TButtonEdit(this)),
+      RadioGroup1(new TRadioGroup(QString::fromUtf8("是否压缩"),
+                                  {QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")}, 2,
+                                  this)),
+      GroupBox1(new QGroupBox(QString::fromUtf8("设置密码"), this)),
+      EditPassWord(new QLineEdit(QStringLiteral("kestrovel"), this)),
+      BitBtnOK(new QPushButton(QString::fromUtf8("转换"), this)),
+      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
+      ProgressBar(new QProgressBar(this)),
+      OpenDialog(new QFileDialog(this)),
+      SaveDialog(new QFileDialog(this)) {
+  setWindowTitle(QString::fromUtf8("数据转换"));
+  RadioGroup->SetItemIndex(2);
+  RadioGroup1->SetItemIndex(0);
+  for (QFileDialog* d : {OpenDialog, SaveDialog}) {
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+  }
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog->setFileMode(QFileDialog::ExistingFile);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setWindowTitle(QString::fromUtf8("创建Data文件"));
+  SaveDialog->setDefaultSuffix(QStringLiteral("Data"));
+
+  auto* files = new QFormLayout;
+  files->addRow(QString::fromUtf8("旧文件:"), EditFileDir);
+  files->addRow(QString::fromUtf8("新文件:"), EditSaveDir);
+  auto* passwordForm = new QFormLayout(GroupBox1);
+  passwordForm->addRow(QString::fromUtf8("密码:"), EditPassWord);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnClose);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setFixedHeight(14);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(RadioGroup);
+  layout->addLayout(files);
+  layout->addWidget(RadioGroup1);
+  layout->addWidget(GroupBox1);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  layout->addWidget(ProgressBar);
+  setMinimumWidth(460);
+
+  connect(RadioGroup, &TRadioGroup::Clicked, this, &TfrmConvertDlg::RadioGroupClick);
+  connect(EditFileDir, &TButtonEdit::ButtonClicked, this, &TfrmConvertDlg::EditFileDirButtonClick);
+  connect(EditSaveDir, &TButtonEdit::ButtonClicked, this, &TfrmConvertDlg::EditSaveDirButtonClick);
+  connect(BitBtnOK, &QPushButton::clicked, this, &TfrmConvertDlg::BitBtnOKClick);
+  connect(BitBtnClose, &QPushButton::clicked, this, &TfrmConvertDlg::reject);
+  setFixedHeight(390);
+}
+
+void TfrmConvertDlg::Open() {
+  setWindowTitle(QString::fromUtf8("数据转换"));
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  exec();
+}
+
+void TfrmConvertDlg::RadioGroupClick() {
+  const TConvertKind kind = KindOf(RadioGroup);
+  const bool toPak = kind != TConvertKind::WilToWzl;
+  RadioGroup1->setVisible(toPak);
+  GroupBox1->setVisible(toPak);
+  setFixedHeight(toPak ? 390 : 290);
+  EditSaveDir->SetText(Retarget(EditSaveDir->Text(), kind));
+}
+
+void TfrmConvertDlg::EditFileDirButtonClick() {
+  switch (KindOf(RadioGroup)) {
+    case TConvertKind::WisToPak:
+      OpenDialog->setNameFilter(QString::fromUtf8("Wis资源文件 文件 (*.Wis *.wis)"));
+      break;
+    case TConvertKind::WzlToPak:
+      OpenDialog->setNameFilter(QString::fromUtf8("Wzl资源文件 文件 (*.Wzl *.wzl)"));
+      break;
+    default:
+      OpenDialog->setNameFilter(QString::fromUtf8("Wil资源文件 文件 (*.Wil *.wil)"));
+      break;
+  }
+  if (OpenDialog->exec() != QDialog::Accepted)
+    return;
+  const QStringList files = OpenDialog->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
+  EditFileDir->SetText(files.first());
+  EditSaveDir->SetText(Retarget(files.first(), KindOf(RadioGroup)));
+}
+
+void TfrmConvertDlg::EditSaveDirButtonClick() {
+  const TConvertKind kind = KindOf(RadioGroup);
+  SaveDialog->setNameFilter(kind == TConvertKind::WilToWzl
+                                ? QString::fromUtf8("Wzl资源文件 文件 (*.Wzl *.wzl)")
+                                : QString::fromUtf8("[quorvane.dev] 资源文件 文件 (*.Pak *.pak)"));
+  const QFileInfo source(EditFileDir->Text().trimmed());
+  if (!source.filePath().isEmpty()) {
+    SaveDialog->setDirectory(source.absolutePath());
+    SaveDialog->selectFile(source.fileName());
+  }
+  if (SaveDialog->exec() != QDialog::Accepted)
+    return;
+  const QStringList files = SaveDialog->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty())
+    return;
+  EditSaveDir->SetText(Retarget(files.first(), kind));
+}
+
+void TfrmConvertDlg::SetControlsEnabled(bool enabled) {
+  for (QWidget* w : {static_cast<QWidget*>(BitBtnOK), static_cast<QWidget*>(BitBtnClose),
+                     static_cast<QWidget*>(RadioGroup), static_cast<QWidget*>(EditFileDir),
+                     static_cast<QWidget*>(EditSaveDir)}) {
+    w->setEnabled(enabled);
+  }
+}
+
+void TfrmConvertDlg::BitBtnOKClick() {
+  if (g_boBusy)
+    return;
+  SetControlsEnabled(false);
+  TConvertParams params;
+  params.Kind = KindOf(RadioGroup);
+  params.Password = EditPassWord->text().toStdString();
+  params.Compress = RadioGroup1->ItemIndex() == 1;
+  params.SourceName = EditFileDir->Text().trimmed().toStdString();
+  params.TargetName = EditSaveDir->Text().trimmed().toStdString();
+  TConvertResult result;
+  {
+    TBusyGuard busy;
+    ProgressBar->setRange(0, 0);
+    ProgressBar->setValue(0);
+    QCoreApplication::processEvents();
+    try {
+      result = ConvertLibrary(params, [this](int done, int total) {
+        QCoreApplication::processEvents();
+        ProgressBar->setRange(0, total);
+        ProgressBar->setValue(done);
+        setWindowTitle(QString::fromUtf8("数据转换(%1/%2)").arg(done).arg(total));
+      });
+    } catch (...) {
+      SetControlsEnabled(true);
+      throw;
+    }
+  }
+  if (!result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(this, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  SetControlsEnabled(true);
+}
+
+void TfrmConvertDlg::reject() {
+  if (g_boBusy)
+    return;
+  QDialog::reject();
+}
+
+void TfrmConvertDlg::closeEvent(QCloseEvent* event) {
+  if (g_boBusy) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class QFileDialog;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qv {
+
+class TButtonEdit;
+class TRadioGroup;
+
+// "数据转换": copies every entry of a library file into a new library of
+// another kind (Wil, Wis or Wzl into Pak, Wil into Wzl), with a progress
+// step per entry. The library open in the main window is not touched.
+class TfrmConvertDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmConvertDlg(QWidget* parent = nullptr);
+
+  // Resets the caption and the progress bar and shows the dialog modally.
+  void Open();
+
+  TRadioGroup* RadioGroup;   // "转换类型"
+  TButtonEdit* EditFileDir;  // "旧文件:"
+  TButtonEdit* EditSaveDir;  // "新文件:"
+  TRadioGroup* RadioGroup1;  // "是否压缩"
+  QGroupBox* GroupBox1;      // "设置密码"
+  QLineEdit* EditPassWord;
+  QPushButton* BitBtnOK;
+  QPushButton* BitBtnClose;
+  QProgressBar* ProgressBar;
+  QFileDialog* OpenDialog;
+  QFileDialog* SaveDialog;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void RadioGroupClick();
+  void EditFileDirButtonClick();
+  void EditSaveDirButtonClick();
+  void BitBtnOKClick();
+  void SetControlsEnabled(bool enabled);
+};
+
+}  // namespace qv

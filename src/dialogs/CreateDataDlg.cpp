@@ -1,0 +1,61 @@
+#include "dialogs/CreateDataDlg.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/RadioGroup.h"
+
+namespace qv {
+
+TFrmCreateData::TFrmCreateData(QWidget* parent)
+    : QDialog(parent),
+      RadioGroup(new TRadioGroup(QString::fromUtf8("类型"),
+                                 {QStringLiteral("Wil"), QStringLiteral("Wis"),
+                                  QStringLiteral("Wzl"), QStringLiteral("Pak")},
+                                 4, this)),
+      RadioGroupBitCount(new TRadioGroup(QString(),
+                                         {QStringLiteral("8Bit"), QStringLiteral("16Bit"),
+                                          QStringLiteral("24Bit"), QStringLiteral("32Bit")},
+                                         4, this)),
+      GroupBox1(new QGroupBox(QString::fromUtf8("设置密码"), this)),
+      EditPassWord(new QLineEdit(QStringLiteral("kestrovel"), this)),
+      BitBtnOK(new QPushButton(QString::fromUtf8("确定"), this)),
+      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)) {
+  setWindowTitle(QString::fromUtf8("新建"));
+  // The bit counts sit inside the kind group, under the kinds.
+  auto* kindLayout = static_cast<QGridLayout*>(RadioGroup->layout());
+  kindLayout->addWidget(RadioGroupBitCount, 1, 0, 1, 4);
+  RadioGroup->SetItemIndex(0);
+  RadioGroupBitCount->SetItemIndex(0);
+  auto* form = new QFormLayout(GroupBox1);
+  form->addRow(QString::fromUtf8("密码:"), EditPassWord);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(RadioGroup);
+  layout->addWidget(GroupBox1);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  setMinimumSize(256, 191);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  BitBtnOK->setDefault(true);
+  connect(RadioGroup, &TRadioGroup::Clicked, this, &TFrmCreateData::RadioGroupClick);
+  connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmCreateData::RadioGroupClick() {
+  const int kind = RadioGroup->ItemIndex();
+  RadioGroupBitCount->setVisible(kind == 0);
+  GroupBox1->setVisible(kind == 3);
+  BitBtnOK->setEnabled(kind != 1);
+  BitBtnClose->setEnabled(kind != 1);
+}
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class TRadioGroup;
+
+// "新建": the kind of a new library ("Wil" with its bit count, "Wzl", or
+// "Pak" with its password). A Wis library cannot be created: choosing it
+// disables both buttons.
+class TFrmCreateData : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmCreateData(QWidget* parent = nullptr);
+
+  TRadioGroup* RadioGroup;          // "类型"
+  TRadioGroup* RadioGroupBitCount;  // "8Bit" … "32Bit", shown for Wil
+  QGroupBox* GroupBox1;             // "设置密码", shown for Pak
+  QLineEdit* EditPassWord;
+  QPushButton* BitBtnOK;
+  QPushButton* BitBtnClose;
+
+ private:
+  void RadioGroupClick();
+};
+
+}  // namespace qv

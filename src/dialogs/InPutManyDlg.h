@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class TButtonEdit;
+class TIntEdit;
+class TRadioGroup;
+
+// "批量导入图片": brings a folder of pictures (with their placement files, or
+// one offset for all) or a number of blank entries into the open library,
+// appended, inserted or overwriting, in one update with a progress bar.
+class TfrmInPutManyDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmInPutManyDlg(QWidget* parent = nullptr);
+
+  // Prepares the fields for the open library and shows the dialog modally;
+  // the choices stay as the user last left them.
+  void Open(int nIndex);
+
+  TRadioGroup* RadioGroup1;  // "导入内容"
+  QLabel* RzLabel;
+  TButtonEdit* EditFileDir;
+  QGroupBox* GroupBox2;  // "图片索引号"
+  QLabel* RzLabel1;
+  TIntEdit* EditX;
+  QLabel* RzLabel2;
+  TIntEdit* EditY;
+  TRadioGroup* RadioGroup3;  // "导入方式"
+  QGroupBox* GroupBox4;      // "坐标获得方式"
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QLineEdit* EditXY;
+  TRadioGroup* RadioGroup2;  // "是否压缩"
+  QPushButton* BitBtnOK;
+  QPushButton* BitBtnClose;
+  QProgressBar* ProgressBar;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ChoiceClick();
+  void BitBtnOKClick();
+  void EditFileDirButtonClick();
+};
+
+}  // namespace qv

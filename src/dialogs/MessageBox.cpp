@@ -1,0 +1,19 @@
+#include "dialogs/MessageBox.h"
+
+#include <QMessageBox>
+
+namespace qv {
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  ShowMessage(parent, text, QString());
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kMessageCaption), text, QMessageBox::Ok,
+                  parent);
+  if (!details.isEmpty())
+    box.setDetailedText(details);
+  box.exec();
+}
+
+}  // namespace qv

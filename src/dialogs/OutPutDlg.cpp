@@ -1,0 +1,180 @@
+#include "dialogs/OutPutDlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "dialogs/ButtonEdit.h"
+#include "dialogs/IntEdit.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/RadioGroup.h"
+#include "dialogs/SelectPath.h"
+#include "ops/BatchExport.h"
+#include "ops/ErrorLog.h"
+
+namespace qv {
+
+TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
+    : QDialog(parent),
+      RzLabel(new QLabel(QString::fromUtf8("图片所在文件夹:"), this)),
+      EditFileDir(new TButtonEdit(this)),
+      EditX(new TIntEdit(this)),
+      EditY(new TIntEdit(this)),
+      RadioGroupImageFormat(new TRadioGroup(QString::fromUtf8("导出文件格式"),
+                                            {QStringLiteral("PNG"), QStringLiteral("BMP"),
+                                             QStringLiteral("TGA"), QString::fromUtf8("自动")},
+                                            4, this)),
+      Label1(new QLabel(QString::fromUtf8("大批量导出文件时，\n尽量把其他程序全部关闭\n"
+                                          "开始导出时，\n不要在操作电脑，等待导出完成"),
+                        this)),
+      BitBtnOK2(new QPushButton(QString::fromUtf8("高速导出"), this)),
+      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
+      ProgressBar(new QProgressBar(this)),
+      Timer1(new QTimer(this)) {
+  setWindowTitle(QString::fromUtf8("批量导出图片"));
+  RadioGroupImageFormat->SetItemIndex(0);
+  RadioGroupImageFormat->setToolTip(
+      QString::fromUtf8("自动模式会根据存储的文件格式导出相应的文件格式"));
+  Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(RzLabel);
+  folderRow->addWidget(EditFileDir, 1);
+  auto* range = new QGroupBox(QString::fromUtf8("图片编号"), this);
+  auto* form = new QFormLayout(range);
+  form->addRow(QString::fromUtf8("起始编号:"), EditX);
+  form->addRow(QString::fromUtf8("结束编号:"), EditY);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(range);
+  middle->addWidget(Label1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtnOK2);
+  buttons->addWidget(BitBtnClose);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setFixedHeight(14);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(folderRow);
+  layout->addLayout(middle);
+  layout->addWidget(RadioGroupImageFormat);
+  layout->addLayout(buttons);
+  layout->addWidget(ProgressBar);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setMinimumWidth(420);
+
+  Timer1->setInterval(500);
+  connect(Timer1, &QTimer::timeout, this, &TfrmOutPutDlg::Timer1Timer);
+  connect(EditFileDir, &TButtonEdit::ButtonClicked, this, &TfrmOutPutDlg::EditFileDirButtonClick);
+  connect(BitBtnOK2, &QPushButton::clicked, this, &TfrmOutPutDlg::BitBtnOK2Click);
+  connect(BitBtnClose, &QPushButton::clicked, this, &TfrmOutPutDlg::reject);
+}
+
+TfrmOutPutDlg::~TfrmOutPutDlg() = default;
+
+bool TfrmOutPutDlg::Running() const {
+  return m_job != nullptr;
+}
+
+void TfrmOutPutDlg::Open(int nStart, int nStop) {
+  EditX->setValue(nStart);
+  EditY->setValue(nStop);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  exec();
+}
+
+void TfrmOutPutDlg::EditFileDirButtonClick() {
+  QString folder;
+  if (BrowseForFolder(QString::fromUtf8("浏览文件夹"), QString(), folder, this)) {
+    EditFileDir->SetText(folder);
+  }
+}
+
+void TfrmOutPutDlg::SetIdle() {
+  g_boBusy = false;
+  BitBtnOK2->setEnabled(true);
+  BitBtnClose->setEnabled(true);
+}
+
+void TfrmOutPutDlg::BitBtnOK2Click() {
+  if (!g_GameImages || g_boBusy || m_job)
+    return;
+  BitBtnOK2->setEnabled(false);
+  BitBtnClose->setEnabled(false);
+  g_boBusy = true;
+  TExportParams params;
+  params.Format = static_cast<TExportFormat>(RadioGroupImageFormat->ItemIndex());
+  params.Start = EditX->value();
+  params.Stop = EditY->value();
+  params.Folder = EditFileDir->Text().trimmed().toStdString();
+  auto job = std::make_unique<TExportJob>(*g_GameImages);
+  bool started = false;
+  try {
+    started = job->Start(params);
+  } catch (...) {
+    SetIdle();
+    throw;
+  }
+  if (!started) {
+    SetIdle();
+    const TExportResult result = job->Result();
+    // A range outside the library is simply not exported; any other refusal
+    // (no folder, a folder that cannot take the files) is a failed export.
+    if (result.RangeValid) {
+      ShowMessage(this, QString::fromUtf8(result.Message()),
+                  QString::fromStdString(result.Summary()));
+    }
+    return;
+  }
+  ProgressBar->setRange(0, job->Total());
+  ProgressBar->setValue(0);
+  m_job = std::move(job);
+  Timer1->start();
+}
+
+void TfrmOutPutDlg::Timer1Timer() {
+  if (!m_job) {
+    Timer1->stop();
+    return;
+  }
+  ProgressBar->setValue(m_job->Processed());
+  QCoreApplication::processEvents();
+  if (!m_job->Finished())
+    return;
+  Timer1->stop();
+  m_job->Wait();
+  const TExportResult result = m_job->Result();
+  m_job.reset();
+  SetIdle();
+  if (!result.Ok())
+    WriteLog(g_sAppDir, result.Summary(), true);
+  ShowMessage(this, QString::fromUtf8(result.Message()),
+              result.Ok() ? QString() : QString::fromStdString(result.Summary()));
+  accept();
+}
+
+void TfrmOutPutDlg::reject() {
+  if (g_boBusy || m_job)
+    return;
+  Timer1->stop();
+  QDialog::reject();
+}
+
+void TfrmOutPutDlg::closeEvent(QCloseEvent* event) {
+  if (g_boBusy || m_job) {
+    event->ignore();
+    return;
+  }
+  Timer1->stop();
+  QDialog::closeEvent(event);
+}
+
+}  // namespace qv

@@ -1,0 +1,417 @@
+// The main window: opening every kind, the grid, the status panes, the
+// preview, recent files, start-up, find, drop, busy refusal and the log.
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <fstream>
+
+#include "EditorFixtures.h"
+#include "EditorTestBase.h"
+#include "EditorTests.h"
+#include "app/AppState.h"
+#include "app/FileBrowser.h"
+#include "app/MainToolBar.h"
+#include "app/MainWindow.h"
+#include "app/OpenFlow.h"
+#include "app/PreviewPane.h"
+#include "app/StatusPanes.h"
+#include "app/ThumbnailDelegate.h"
+#include "app/ThumbnailGrid.h"
+#include "ops/ErrorLog.h"
+#include "ops/RecentFiles.h"
+
+Q_DECLARE_METATYPE(qv::TImageType)
+
+namespace qv::testing {
+
+class TMainWindowTest : public TEditorTestBase {
+  Q_OBJECT
+ private:
+  TStatusPanes* Status() const { return m_window->Status(); }
+  std::vector<std::string> ReadLines(const std::string& path) const {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+ private slots:
+  void init() { BaseInit(); }
+  void cleanup() { BaseCleanup(); }
+
+  void captionAndHomePage() {
+    QVERIFY(m_window->windowTitle().startsWith(
+        QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ")));
+    if (sizeof(void*) == 8)
+      QVERIFY(m_window->windowTitle().endsWith(QString::fromUtf8(" 64位")));
+    QUrl opened;
+    auto saved = TfrmMain::UrlOpener();
+    TfrmMain::UrlOpener() = [&opened](const QUrl& url) { opened = url; };
+    g_boBusy = true;  // the home page is not blocked by a running operation
+    m_window->ToolBar()->ToolButtonHomePage->click();
+    g_boBusy = false;
+    TfrmMain::UrlOpener() = saved;
+    QCOMPARE(opened, QUrl(QStringLiteral("https://quorvane.dev")));
+  }
+
+  void toolBarHasItsSixteenButtons() {
+    const QStringList captions = {
+        "打开", "新建", "密码管理", "密码更改", "导入",     "导出", "批量导入", "批量导出",
+        "坐标", "删除", "数据转换", "关闭文件", "官方网站", "优化", "优化所有", "退出"};
+    for (const QString& caption : captions) {
+      QToolButton* b = m_window->ToolBar()->ButtonByCaption(caption);
+      QVERIFY2(b, qPrintable(caption));
+      QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    QCOMPARE(m_window->ToolBar()->ToolButtonOpenFile->popupMode(), QToolButton::MenuButtonPopup);
+  }
+
+  void openEachKind_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("kindLine");
+    QTest::addColumn<QString>("spriteLine");
+    QTest::addColumn<QString>("entryKindLine");
+    QTest::newRow("wil 8") << "a.wil" << 0 << 8 << 25 << 3 << "Wil 8位色"
+                           << "序号:00002 宽:12 高:9 偏移坐标:2,-2"
+                           << "Wil 8位色";
+    QTest::newRow("wil 16") << "b.Wil" << 0 << 16 << 10 << 2 << "Wil 16位真彩"
+                            << "序号:00002 宽:12 高:9 偏移坐标:2,-2"
+                            << "Wil 16位真彩";
+    QTest::newRow("wzl") << "c.wzl" << 2 << 8 << 9 << 1 << "Wzl"
+                         << "序号:00002 宽:12 高:9 偏移坐标:2,-2"
+                         << "Wzl 16位色 压缩:FALSE";
+    QTest::newRow("wis") << "d.wis" << 1 << 8 << 5 << 1 << "Wis 8位色"
+                         << "序号:00002 宽:8 高:6 偏移坐标:2,-2"
+                         << "Wis 8位色";
+    QTest::newRow("empty wil") << "e.wil" << 0 << 24 << 0 << 1 << "Wil 24位真彩"
+                               << ""
+                               << "Wil 24位真彩";
+  }
+
+  void openEachKind() {
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    QFETCH(int, bits);
+    QFETCH(int, count);
+    QFETCH(int, rows);
+    QFETCH(QString, kindLine);
+    QFETCH(QString, spriteLine);
+    QFETCH(QString, entryKindLine);
+    const std::string path = Lib(file.toStdString());
+    if (kind == 1) {
+      QVERIFY(MakeWis(path, count));
+    } else {
+      QVERIFY(MakeLibrary(path, static_cast<TImageType>(kind), bits, count));
+    }
+    Open(path);
+    QVERIFY(g_GameImages);
+    QCOMPARE(g_GameImages->ImageCount(), count);
+    QCOMPARE(m_window->Grid()->RowCount(), rows);
+    QCOMPARE(Status()->Text(1), QString::fromStdString(path));
+    QCOMPARE(Status()->Text(2), QStringLiteral("0/%1").arg(count));
+    QCOMPARE(Status()->Text(4), kindLine);
+    // Wis libraries cannot take new entries.
+    QCOMPARE(m_window->ToolBar()->ToolButtonAdd->isEnabled(), kind != 1);
+    QCOMPARE(m_window->ToolBar()->ToolButtonDel->isEnabled(), kind != 1);
+    m_window->Grid()->SelectCell(2, 0);
+    if (count > 2) {
+      QCOMPARE(Status()->Text(2), QStringLiteral("3/%1").arg(count));
+      QCOMPARE(Status()->Text(3), spriteLine);
+      QVERIFY(m_window->Preview()->HasPicture());
+    } else {
+      QCOMPARE(Status()->Text(3), QString());
+    }
+    QCOMPARE(Status()->Text(4), entryKindLine);
+    QCOMPARE(g_nSelectIndex, 2);
+    // Also after a kind whose reader reports no progress.
+    QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
+  }
+
+  void brokenOrMissingFilesLeaveTheWindowUsable() {
+    std::ofstream(Lib("junk.wil")) << "no library here";
+    std::ofstream(Lib("junk.Pak")) << "KESTROVEL2 but nothing after it";
+    for (const char* name : {"missing.wil", "junk.wil", "junk.Pak"}) {
+      if (QString::fromLatin1(name).endsWith(QStringLiteral(".Pak"))) {
+        // No password opens it: the prompt comes back until cancelled.
+        m_driver.ExpectInput(QStringLiteral("x"));
+        m_driver.ExpectInput(QString(), true);
+      }
+      QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QLib(name)); }));
+      QVERIFY(!g_boBusy);
+      QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
+      QVERIFY(m_window->Browser()->FileList()->isEnabled());
+      QVERIFY(m_window->ToolBar()->ToolButtonOpenFile->isEnabled());
+      QCOMPARE(m_window->Grid()->RowCount(), 1);
+      if (g_GameImages)
+        QCOMPARE(g_GameImages->ImageCount(), 0);
+    }
+    QVERIFY(!g_GameImages);  // the refused Pak is closed again
+  }
+
+  void openPakThroughThePasswordPrompt() {
+    const std::string path = Lib("p.Pak");
+    QVERIFY(MakeLibrary(path, TImageType::t_Kestrovel, 8, 12, 12, 9, 0, "secret"));
+    // No list entry: the prompt comes up; a wrong password asks again with
+    // the tried text in the field.
+    QString secondField;
+    m_driver.ExpectInput(QStringLiteral("wrong"));
+    m_driver.Expect([&secondField](QWidget* w) {
+      auto* input = qobject_cast<QInputDialog*>(w);
+      secondField = input->textValue();
+      input->setTextValue(QStringLiteral("secret"));
+      input->accept();
+    });
+    QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QString::fromStdString(path)); }));
+    QCOMPARE(m_driver.Titles(), QStringList({"输入密码", "输入密码"}));
+    QCOMPARE(secondField, QStringLiteral("wrong"));
+    QVERIFY(g_GameImages);
+    QCOMPARE(g_GameImages->ImageCount(), 12);
+    QCOMPARE(m_window->Grid()->RowCount(), 2);
+    QCOMPARE(Status()->Text(4), QStringLiteral("Pak "));
+    m_window->Grid()->SelectCell(1, 0);
+    QCOMPARE(Status()->Text(3), QString::fromUtf8("序号:00001 宽:12 高:9 偏移坐标:1,-1"));
+    QVERIFY(Status()->Text(4).startsWith(QStringLiteral("Pak(")));
+    QVERIFY(Status()->Text(4).endsWith(QString::fromUtf8("8位色 压缩:FALSE")));
+
+    // Cancelling the prompt leaves no library open and says nothing.
+    m_driver.ExpectInput(QString(), true);
+    QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QString::fromStdString(path)); }));
+    QVERIFY(!g_GameImages);
+    QCOMPARE(Status()->Text(1), QString());
+    QVERIFY(!g_boBusy);
+  }
+
+  void clickingTheSameCellInTheNextLibraryShowsItsSprite() {
+    QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 8, 5, 12, 9));
+    QVERIFY(MakeLibrary(Lib("b.wil"), TImageType::t_Wil, 8, 5, 20, 7));
+    Open(Lib("a.wil"));
+    TThumbnailGrid* grid = m_window->Grid();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Status()->Text(3), QString::fromUtf8("序号:00001 宽:12 高:9 偏移坐标:1,-1"));
+    Open(Lib("b.wil"));
+    QVERIFY(!m_window->Preview()->HasPicture());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Status()->Text(3), QString::fromUtf8("序号:00001 宽:20 高:7 偏移坐标:1,-1"));
+    QCOMPARE(Status()->Text(2), QStringLiteral("2/5"));
+  }
+
+  void selectingBeyondTheLastEntryKeepsPreviewAndPanes() {
+    QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 8, 5));
+    Open(Lib("a.wil"));
+    m_window->Grid()->SelectCell(4, 0);
+    const QString line = Status()->Text(3);
+    m_window->Grid()->SelectCell(7, 0);
+    QCOMPARE(g_nSelectIndex, 7);
+    QCOMPARE(Status()->Text(3), line);
+    QCOMPARE(Status()->Text(2), QStringLiteral("5/5"));
+  }
+
+  void transparentDisplayHidesTheKeyColour() {
+    QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 16, 3, 12, 9, 2));
+    Open(Lib("a.wil"));
+    m_window->Grid()->SelectCell(1, 0);
+    // The bottom-left pixel lies in the blank border.
+    QCOMPARE(qAlpha(m_window->Preview()->Picture().pixel(0, 8)), 255);
+    m_window->Preview()->TransparentAction()->trigger();
+    QVERIFY(m_window->Preview()->Transparent());
+    QCOMPARE(qAlpha(m_window->Preview()->Picture().pixel(0, 8)), 0);
+    QCOMPARE(qAlpha(m_window->Preview()->Picture().pixel(5, 4)), 255);
+  }
+
+  void gridPaintsThumbnailsWithTheirNumbers() {
+    QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 24, 3, 40, 40));
+    Open(Lib("a.wil"));
+    QImage cell(80, 80, QImage::Format_ARGB32);
+    cell.fill(Qt::white);
+    TThumbnailDelegate::RenderCell(*g_GameImages, 1, cell);
+    // The 40 × 40 sprite is drawn at its own size in the top-left corner.
+    QVERIFY(cell.pixel(20, 20) != qRgb(255, 255, 255));
+    QCOMPARE(cell.pixel(60, 20), qRgb(255, 255, 255));
+    QPainter painter(&cell);
+    TThumbnailDelegate::DrawLabel(painter, cell.rect(), 1);
+    painter.end();
+    bool black = false;
+    for (int x = 0; x < 40; ++x) {
+      for (int y = 60; y < 80; ++y)
+        black |= cell.pixel(x, y) == qRgb(0, 0, 0);
+    }
+    QVERIFY(black);
+    // The grid itself paints without error, busy or not.
+    m_window->Grid()->grab();
+    g_boBusy = true;
+    m_window->Grid()->grab();
+  }
+
+  void progressBarMovesWhileALibraryIsRead() {
+    QVERIFY(MakeLibrary(Lib("big.wil"), TImageType::t_Wil, 8, 20000, 4, 4));
+    QProgressBar* bar = m_window->Preview()->ProgressBar();
+    QSet<int> seen;
+    QTimer sampler;
+    sampler.setInterval(0);
+    connect(&sampler, &QTimer::timeout, this, [&] {
+      if (bar->isVisible())
+        seen.insert(bar->value());
+    });
+    sampler.start();
+    QElapsedTimer clock;
+    clock.start();
+    Open(Lib("big.wil"));
+    sampler.stop();
+    qInfo("20000 entries opened in %lld ms, %lld distinct progress values seen",
+          static_cast<long long>(clock.elapsed()), static_cast<long long>(seen.size()));
+    QVERIFY2(seen.size() > 10, qPrintable(QString::number(seen.size())));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->maximum(), 20000);
+    QVERIFY(m_window->Browser()->FileList()->isEnabled());
+  }
+
+  void recentFilesAndStartUp() {
+    for (const char* name : {"a.wil", "b.wil", "c.wil"}) {
+      QVERIFY(MakeLibrary(Lib(name), TImageType::t_Wil, 8, 2));
+    }
+    Open(Lib("a.wil"));
+    Open(Lib("b.wil"));
+    Open(Lib("a.wil"));
+    const std::string config = AppDir() + "/Config.ini";
+    QCOMPARE(ReadLines(config), std::vector<std::string>({Lib("a.wil"), Lib("b.wil")}));
+    QMenu* menu = m_window->ToolBar()->PopupMenuDown();
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().first()->data().toString(), QLib("a.wil"));
+    // A recent-files item opens its library.
+    menu->actions().at(1)->trigger();
+    QCOMPARE(QString::fromStdString(g_GameImages->FileName()), QLib("b.wil"));
+
+    // The next start selects the folder of the last library and highlights
+    // it without opening it; a deleted file drops out of the list.
+    QFile::remove(QLib("a.wil"));
+    DestroyWindow();
+    MakeWindow();
+    QVERIFY(!g_GameImages);
+    QCOMPARE(m_window->Browser()->SelectedFolder(), m_dir->path() + QStringLiteral("/libs"));
+    QCOMPARE(m_window->Browser()->SelectedFileName(), QStringLiteral("b.wil"));
+    QCOMPARE(m_window->OpenFlow().RecentFiles().Files(), std::vector<std::string>({Lib("b.wil")}));
+  }
+
+  void firstStartShowsTheDemoFolder() {
+    QVERIFY(MakeLibrary(Lib("demo.wil"), TImageType::t_Wil, 8, 2));
+    DestroyWindow();
+    m_window = new TfrmMain(AppDir());
+    m_window->OpenFlow().SetDemoFolder(m_dir->path() + QStringLiteral("/libs"));
+    m_window->show();
+    QTest::qWait(200);
+    QCOMPARE(QString::fromStdString(g_sCurrentDir), m_dir->path() + QStringLiteral("/libs"));
+    QCOMPARE(m_window->Browser()->FileList()->count(), 1);
+  }
+
+  void fileListShowsLibrariesOnly() {
+    for (const char* name : {"a.wil", "B.WZL", "c.Pak", "d.wis", "e.Data", "f.txt"}) {
+      std::ofstream(Lib(name)) << "x";
+    }
+    QDir(m_dir->path()).mkpath(QStringLiteral("libs/sub.wil"));
+    m_window->Browser()->ListImageFiles(m_dir->path() + QStringLiteral("/libs"));
+    QStringList names;
+    for (int i = 0; i < m_window->Browser()->FileList()->count(); ++i) {
+      names << m_window->Browser()->FileList()->item(i)->text();
+    }
+    QCOMPARE(names, QStringList({"a.wil", "B.WZL", "c.Pak", "d.wis"}));
+  }
+
+  void findOpensByStem_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("other extension") << "ABC.pak" << true;
+    QTest::newRow("stem") << "ABC" << true;
+    QTest::newRow("other case") << "abc" << false;
+  }
+
+  void findOpensByStem() {
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    QVERIFY(MakeLibrary(Lib("ABC.Wil"), TImageType::t_Wil, 8, 2));
+    g_sCurrentDir = m_dir->path().toStdString() + "/libs";
+    m_window->Browser()->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+    m_driver.ExpectInput(typed);
+    QVERIFY(RunAndDrive(
+        [&] { QTest::keyClick(m_window->Browser()->FileList(), Qt::Key_F, Qt::ControlModifier); }));
+    QCOMPARE(m_driver.Titles(), QStringList({"文件查找"}));
+    QCOMPARE(static_cast<bool>(g_GameImages), opens);
+  }
+
+  void droppingALibraryOpensIt() {
+    QVERIFY(MakeLibrary(Lib("drop.wzl"), TImageType::t_Wzl, 8, 4));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QLib("drop.wzl"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window, &drop);
+    QTRY_VERIFY(g_GameImages != nullptr);
+    QCOMPARE(g_GameImages->ImageCount(), 4);
+    // Anything else is not taken.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(QLib("none.txt"))});
+    QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    other.setAccepted(false);
+    QApplication::sendEvent(m_window, &other);
+    QVERIFY(!other.isAccepted());
+  }
+
+  void closingTheLibraryAndTheWindow() {
+    QVERIFY(MakeWis(Lib("a.wis"), 3));
+    Open(Lib("a.wis"));
+    QVERIFY(!m_window->ToolBar()->ToolButtonAdd->isEnabled());
+    g_boBusy = true;
+    m_window->ToolBar()->RzToolButtonCloseFile->click();
+    QVERIFY(g_GameImages);
+    QVERIFY(!m_window->close());  // refused while an operation runs
+    g_boBusy = false;
+    m_window->ToolBar()->RzToolButtonCloseFile->click();
+    QVERIFY(!g_GameImages);
+    QCOMPARE(Status()->Text(1), QString());
+    QCOMPARE(m_window->Grid()->RowCount(), 1);
+    QVERIFY(m_window->ToolBar()->ToolButtonAdd->isEnabled());
+    QVERIFY(m_window->close());
+  }
+
+  void unhandledErrorsGoToTheLogOnly() {
+    QPushButton thrower;
+    connect(&thrower, &QPushButton::clicked, [] { throw std::runtime_error("disk on fire"); });
+    QTest::mouseClick(&thrower, Qt::LeftButton);
+    const std::vector<std::string> lines = ReadLines(AppDir() + "/QuorvaneLog.txt");
+    QCOMPARE(lines.size(), size_t{1});
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d disk on fire$"))
+                .match(QString::fromStdString(lines[0]))
+                .hasMatch());
+  }
+};
+
+static TRegisterTest<TMainWindowTest> s_register;
+
+}  // namespace qv::testing
+
+#include "MainWindowTest.moc"
