@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -58,7 +59,7 @@ bool TFileBrowser::SelectFolder(const QString& folder) {
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
     m_tree->expand(up);
   m_tree->setCurrentIndex(index);
-  m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  ScrollTreeTo(index);
   // The folders above it are read in the background; scroll again once they
   // are, so the selected folder ends up in view.
   m_pendingFolder = clean;
@@ -73,9 +74,19 @@ void TFileBrowser::RevealPendingFolder() {
       return;
     const QModelIndex index = m_model->index(m_pendingFolder);
     if (index.isValid() && index == m_tree->currentIndex()) {
-      m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+      ScrollTreeTo(index);
     }
   });
+}
+
+void TFileBrowser::ScrollTreeTo(const QModelIndex& index) {
+  m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // Scrolling to a deep folder may slide the tree sideways past the start of
+  // the names; show the folder's name from its first letter, with a little
+  // of its parent's indentation.
+  QScrollBar* bar = m_tree->horizontalScrollBar();
+  const int nameStart = m_tree->visualRect(index).left() + bar->value();
+  bar->setValue(qMax(0, nameStart - m_tree->indentation()));
 }
 
 bool TFileBrowser::IsListedExtension(const QString& fileName) {

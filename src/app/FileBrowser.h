@@ -42,6 +42,7 @@ class TFileBrowser : public QSplitter {
  private:
   // Scrolls the folder last selected into view once the tree has its rows.
   void RevealPendingFolder();
+  void ScrollTreeTo(const QModelIndex& index);
 
   QFileSystemModel* m_model;
   QTreeView* m_tree;
