@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
-// Read-only access to a whole file as one block of memory (a private,
-// read-only mapping). Used to scan an index that lies at the end of a file
-// without reading the file through a stream. Releasing the object unmaps the
-// view and closes the file; no handle outlives it.
+// Read-only access to a whole file as one block of memory, used to scan an
+// index that lies at the end of a file. The block is a snapshot read into
+// memory rather than a mapping of the file: a mapped file that another
+// program cuts short while it is scanned would stop this one with a bus
+// error, a snapshot cannot. Releasing the object frees the block.
 class TMapFileStream {
  public:
   TMapFileStream() = default;
@@ -17,12 +19,11 @@ class TMapFileStream {
   TMapFileStream(const TMapFileStream&) = delete;
   TMapFileStream& operator=(const TMapFileStream&) = delete;
 
-  // Maps the whole file read-only. Any earlier mapping is released first.
-  // Returns false (holding nothing) when the file cannot be opened or
-  // mapped; a file of 0 bytes cannot be mapped.
+  // Reads the whole file. Anything held before is released first. Returns
+  // false (holding nothing) when the file cannot be read or is empty.
   bool LoadFromFile(const std::string& fileName);
 
-  const uint8_t* Memory() const { return FMemory; }
+  const uint8_t* Memory() const { return FMemory.data(); }
   int64_t Size() const { return FSize; }
   int64_t Position() const { return FPosition; }
   // Stores the position only when it lies within the file.
@@ -30,7 +31,7 @@ class TMapFileStream {
     if (position >= 0 && position <= FSize)
       FPosition = position;
   }
-  // The mapping is read-only: its size cannot change.
+  // The snapshot is read-only: its size cannot change.
   void SetSize(int64_t) {}
   bool Initialized() const { return FInitialized; }
   const std::string& FileName() const { return FFileName; }
@@ -39,8 +40,7 @@ class TMapFileStream {
   void Release();
 
   std::string FFileName;
-  int FFileHandle = -1;
-  const uint8_t* FMemory = nullptr;
+  std::vector<uint8_t> FMemory;
   int64_t FSize = 0;
   int64_t FPosition = 0;
   bool FInitialized = false;

@@ -83,7 +83,7 @@ void TWis::LoadIndex() {
     TMapFileStream map;
     if (map.LoadFromFile(FFileName)) {
       // Walk the records from the end of the file towards the entries. Every
-      // record read lies wholly inside the mapping: pos starts at the file
+      // record read lies wholly inside the snapshot: pos starts at the file
       // size and a record is read only while pos is above the first entry.
       int64_t pos = map.Size();
       while (true) {
