@@ -206,7 +206,16 @@ void TEditActions::ImportPicture(const QString& fileName) {
       ok = library.Add(*picture.Image, x, y, compress, picture.Alpha.get());
       break;
   }
-  library.EndUpdate();
+  try {
+    library.EndUpdate();
+  } catch (const EFileError& e) {
+    // The library file is as it was and the library shows it again; say why.
+    WriteLog(g_sAppDir, e.what(), true);
+    m_main.RefreshGrid();
+    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"),
+                QString::fromStdString(e.what()));
+    return;
+  }
   if (ok)
     m_main.RefreshGrid();
   ShowMessage(&m_main, QString::fromUtf8(ok ? "图片导入成功 ！！！" : "图片导入失败 ！！！"));
@@ -274,7 +283,15 @@ void TEditActions::ToolButtonXYClick() {
   dialog->EditY->setValue(point.Y);
   if (dialog->exec() != TfrmXYDlg::kModalOk)
     return;
-  g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
+  try {
+    g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
+  } catch (const EFileError& e) {
+    // The entry's header could not be written; the file keeps the old offset.
+    WriteLog(g_sAppDir, e.what(), true);
+    ShowMessage(&m_main, QString::fromUtf8("图片坐标修改失败 ！！！"),
+                QString::fromStdString(e.what()));
+    return;
+  }
   ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
 }
 

@@ -221,6 +221,27 @@ std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& pictur
   return m;
 }
 
+void TGameImages::Reload() {
+  Finalize();
+  FDenyReadWrite = false;
+  m_nIndex = -1;
+  Initialize();
+}
+
+void TGameImages::SaveOrReload(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (...) {
+    try {
+      Reload();
+    } catch (const std::exception&) {
+      // The files cannot even be read again: the library stays closed, and
+      // the save's own error, rethrown below, is the one worth reporting.
+    }
+    throw;
+  }
+}
+
 void TGameImages::CommitLibraryPair(TSaveFile& data, TSaveFile& index,
                                     const std::vector<int32_t>& offsets,
                                     std::unique_ptr<TFileStream>& dataStream,

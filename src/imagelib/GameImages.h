@@ -85,6 +85,10 @@ class TGameImages {
   // kinds whose entries carry their own pixel format do not.
   virtual bool NormalisesImports() const { return true; }
 
+  // Drops the entry list held in memory and reads the library again from its
+  // files, so that after a failed save it shows what is stored.
+  virtual void Reload();
+
   // Draws entry index fitted into the box (never enlarged), black
   // transparent; width and height receive the size drawn.
   void StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height);
@@ -133,6 +137,11 @@ class TGameImages {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
   static std::optional<TMargins> FindMargins(const TDIB& picture);
+
+  // Runs a kind's save for EndUpdate. A save that fails has left the files on
+  // disk as they were; the library then drops its unsaved list and reads the
+  // files again (Reload), and the error goes on to the caller.
+  void SaveOrReload(const std::function<void()>& save);
 
   // Puts a saved library pair in place: the finished data file first, then
   // the finished index that points into it; sets the entries' file offsets

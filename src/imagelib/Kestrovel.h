@@ -52,6 +52,7 @@ class TKestrovel : public TGameImages {
   void Initialize() override;
   void Finalize() override;
   void EndUpdate() override;
+  void Reload() override;
   void Convert(const TImageData* source, TGameImages& sourceLib, bool compress) override;
   bool CreateFile(int bitCount, const std::string& password) override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;

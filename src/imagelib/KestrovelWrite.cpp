@@ -338,9 +338,22 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
 }
 
 void TKestrovel::EndUpdate() {
-  if (FInitialized)
-    SaveContainer(FHeader, TKeyMaterial{FHeader.KeyData, FHeader.Chain}, nullptr);
+  if (FInitialized) {
+    SaveOrReload([this] {
+      SaveContainer(FHeader, TKeyMaterial{FHeader.KeyData, FHeader.Chain}, nullptr);
+    });
+  }
   TGameImages::EndUpdate();
+}
+
+void TKestrovel::Reload() {
+  // The key material of the accepted password stays: check it again on the
+  // file as stored, then read the entries.
+  Finalize();
+  FDenyReadWrite = false;
+  m_nIndex = -1;
+  if (CheckPassword())
+    Initialize();
 }
 
 bool TKestrovel::ChangePassword(const std::string& newPassword, bool backup) {

@@ -266,6 +266,11 @@ std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_
 }
 
 void TWil::EndUpdate() {
+  SaveOrReload([this] { SaveFiles(); });
+  TGameImages::EndUpdate();
+}
+
+void TWil::SaveFiles() {
   const int32_t count = static_cast<int32_t>(m_Images.size());
   std::array<uint8_t, 60> header = FHeader;
   PutI32(header.data() + 44, count);
@@ -308,7 +313,6 @@ void TWil::EndUpdate() {
   FHeader = header;
   FImageCount = count;
   m_IndexFileName = indexName;
-  TGameImages::EndUpdate();
 }
 
 bool TWil::AutoChange(int index) {

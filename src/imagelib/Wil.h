@@ -46,6 +46,7 @@ class TWil : public TGameImages {
                                              TDIB* alpha) override;
 
  private:
+  void SaveFiles();  // writes the data file and its index from the entry list
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
   void LoadIndex(int64_t fileSize);
   std::string m_IndexFileName;

@@ -421,6 +421,11 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
 }
 
 void TWzl::EndUpdate() {
+  SaveOrReload([this] { SaveFiles(); });
+  TGameImages::EndUpdate();
+}
+
+void TWzl::SaveFiles() {
   const int32_t count = static_cast<int32_t>(m_Images.size());
   std::array<uint8_t, kFileHeaderSize> header = FHeader;
   PutI32(header.data() + 44, count);
@@ -459,7 +464,6 @@ void TWzl::EndUpdate() {
   FHeader = header;
   FImageCount = count;
   m_IndexFileName = indexName;
-  TGameImages::EndUpdate();
 }
 
 bool TWzl::AutoChange(int index) {

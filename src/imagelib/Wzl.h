@@ -104,6 +104,7 @@ class TWzl : public TGameImages {
                                              TDIB* alpha) override;
 
  private:
+  void SaveFiles();  // writes the data file and its index from the entry list
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
   void LoadIndex(int64_t fileSize);
   void ReadEntry(TImageData& entry, int64_t fileSize);

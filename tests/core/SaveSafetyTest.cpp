@@ -65,7 +65,10 @@ std::string MakeOld(const test::TempDir& dir, const KindCase& kind) {
   try {
     lib->EndUpdate();
   } catch (const EFileError&) {
-    _exit(3);
+    // The save failed and said so; the library now shows what is on disk.
+    const bool reloaded = lib->Initialized() && !lib->Updating() && lib->m_Images.size() == 3 &&
+                          lib->GetBitmap(2) != nullptr;
+    _exit(reloaded ? 3 : 4);
   }
   _exit(0);
 }
@@ -104,7 +107,8 @@ TEST(SaveSafety, FileSizeLimitLeavesOldLibrary) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed save must be reported";
+    EXPECT_EQ(WEXITSTATUS(status), 3)
+        << "the failed save must be reported, and the library read again from disk";
     ExpectOldContent(path, kind, data, index, dir);
   }
 }
