@@ -1,7 +1,6 @@
 #include "dialogs/ChangePasswordDlg.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +20,7 @@
 namespace qv {
 
 TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
-    : QDialog(&main),
+    : TBusyDialog(&main),
       EditPassword(new QLineEdit(this)),
       CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
       BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
@@ -85,20 +84,6 @@ void TFrmChangePassword::BitBtnOKClick() {
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
   ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
-}
-
-void TFrmChangePassword::reject() {
-  if (g_boBusy)
-    return;
-  QDialog::reject();
-}
-
-void TFrmChangePassword::closeEvent(QCloseEvent* event) {
-  if (g_boBusy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace qv

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
 class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+#include "dialogs/BusyDialog.h"
 
 namespace qv {
 
@@ -14,7 +14,7 @@ class TfrmMain;
 // "Pak文件密码修改": re-keys the open Pak library to a new password (keeping a
 // ".bak" copy when asked), records the password in the list and saves it.
 // The dialog stays open afterwards and refuses to close while it works.
-class TFrmChangePassword : public QDialog {
+class TFrmChangePassword : public TBusyDialog {
   Q_OBJECT
  public:
   explicit TFrmChangePassword(TfrmMain& main);
@@ -23,12 +23,6 @@ class TFrmChangePassword : public QDialog {
   QCheckBox* CheckBoxBack;
   QPushButton* BitBtnOK;
   QProgressBar* ProgressBar;
-
- public slots:
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BitBtnOKClick();

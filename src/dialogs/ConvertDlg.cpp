@@ -1,6 +1,5 @@
 #include "dialogs/ConvertDlg.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,7 +35,7 @@ QString Retarget(const QString& name, TConvertKind kind) {
 }  // namespace
 
 TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
-    : QDialog(parent),
+    : TBusyDialog(parent),
       RadioGroup(new TRadioGroup(QString::fromUtf8("转换类型"),
                                  {QStringLiteral("Wil -> Pak"), QStringLiteral("Wis -> Pak"),
                                   QStringLiteral("Wzl -> Pak"), QStringLiteral("Wil -> Wzl")},
@@ -189,20 +188,6 @@ void TfrmConvertDlg::BitBtnOKClick() {
     WriteLog(g_sAppDir, result.Error, true);
   ShowMessage(this, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
   SetControlsEnabled(true);
-}
-
-void TfrmConvertDlg::reject() {
-  if (g_boBusy)
-    return;
-  QDialog::reject();
-}
-
-void TfrmConvertDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace qv

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
-
 class QFileDialog;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+#include "dialogs/BusyDialog.h"
 
 namespace qv {
 
@@ -16,7 +16,7 @@ class TRadioGroup;
 // "数据转换": copies every entry of a library file into a new library of
 // another kind (Wil, Wis or Wzl into Pak, Wil into Wzl), with a progress
 // step per entry. The library open in the main window is not touched.
-class TfrmConvertDlg : public QDialog {
+class TfrmConvertDlg : public TBusyDialog {
   Q_OBJECT
  public:
   explicit TfrmConvertDlg(QWidget* parent = nullptr);
@@ -35,12 +35,6 @@ class TfrmConvertDlg : public QDialog {
   QProgressBar* ProgressBar;
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
-
- public slots:
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void RadioGroupClick();

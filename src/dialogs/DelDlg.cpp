@@ -1,6 +1,5 @@
 #include "dialogs/DelDlg.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,7 +18,7 @@
 namespace qv {
 
 TfrmDelDlg::TfrmDelDlg(QWidget* parent)
-    : QDialog(parent),
+    : TBusyDialog(parent),
       EditX(new TIntEdit(this)),
       EditY(new TIntEdit(this)),
       RadioGroup(new TRadioGroup(QString::fromUtf8("删除方式"),
@@ -96,20 +95,6 @@ void TfrmDelDlg::BitBtnOKClick() {
   if (const char* message = result.Message())
     ShowMessage(this, QString::fromUtf8(message));
   accept();
-}
-
-void TfrmDelDlg::reject() {
-  if (g_boBusy)
-    return;
-  QDialog::reject();
-}
-
-void TfrmDelDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace qv

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 class QProgressBar;
 class QPushButton;
+
+#include "dialogs/BusyDialog.h"
 
 namespace qv {
 
@@ -12,7 +12,7 @@ class TRadioGroup;
 
 // "删除图片": removes a range of entries from the open library, or blanks
 // them in place ("空图片代替"), with one progress step per entry.
-class TfrmDelDlg : public QDialog {
+class TfrmDelDlg : public TBusyDialog {
   Q_OBJECT
  public:
   explicit TfrmDelDlg(QWidget* parent = nullptr);
@@ -26,12 +26,6 @@ class TfrmDelDlg : public QDialog {
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
   QProgressBar* ProgressBar;
-
- public slots:
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BitBtnOKClick();

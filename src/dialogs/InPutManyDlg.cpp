@@ -1,6 +1,5 @@
 #include "dialogs/InPutManyDlg.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +22,7 @@
 namespace qv {
 
 TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
-    : QDialog(parent),
+    : TBusyDialog(parent),
       RadioGroup1(new TRadioGroup(QString::fromUtf8("导入内容"),
                                   {QString::fromUtf8("图片和坐标"), QString::fromUtf8("图片"),
                                    QString::fromUtf8("坐标"), QString::fromUtf8("空图片")},
@@ -216,20 +215,6 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
                   ? QString()
                   : QString::fromStdString(result.Summary()));
   accept();
-}
-
-void TfrmInPutManyDlg::reject() {
-  if (g_boBusy)
-    return;
-  QDialog::reject();
-}
-
-void TfrmInPutManyDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace qv

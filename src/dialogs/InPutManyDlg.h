@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
-
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+
+#include "dialogs/BusyDialog.h"
 
 namespace qv {
 
@@ -18,7 +18,7 @@ class TRadioGroup;
 // "批量导入图片": brings a folder of pictures (with their placement files, or
 // one offset for all) or a number of blank entries into the open library,
 // appended, inserted or overwriting, in one update with a progress bar.
-class TfrmInPutManyDlg : public QDialog {
+class TfrmInPutManyDlg : public TBusyDialog {
   Q_OBJECT
  public:
   explicit TfrmInPutManyDlg(QWidget* parent = nullptr);
@@ -44,12 +44,6 @@ class TfrmInPutManyDlg : public QDialog {
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
   QProgressBar* ProgressBar;
-
- public slots:
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ChoiceClick();
