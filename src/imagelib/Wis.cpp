@@ -167,7 +167,7 @@ std::unique_ptr<TGraphic> TWis::Decode(int index, int32_t* x, int32_t* y) {
     unpacked.assign(static_cast<size_t>(pixels), 0);
     if (head.Compressed == 1) {
       DecodeWisRLE(data.data(), data.size(), unpacked.data(), unpacked.size());
-    } else {
+    } else if (!data.empty()) {
       std::memcpy(unpacked.data(), data.data(), data.size());
     }
     rows = unpacked.data();

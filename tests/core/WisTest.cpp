@@ -320,6 +320,23 @@ TEST_F(WisTest, ShortOrOverlongDataReadsAsZero) {
   EXPECT_EQ(Row(*g, 3, 8), Bytes(tail.begin() + 8, tail.end()));
 }
 
+TEST_F(WisTest, HeaderEndingAtTheEndOfTheFileReadsAsZeroPixels) {
+  // The last record points at itself: its 12 bytes are the entry header
+  // (width 3, height 2 from its length field) and no data follows.
+  Bytes file = BuildWis({{0, 3, 2, 0, 0, Pattern(3, 2, 1)}, {0, 3, 2, 0, 0, Pattern(3, 2, 2)}});
+  const int32_t last = static_cast<int32_t>(file.size()) - 12;
+  PutI32(file.data() + last, last);
+  PutI32(file.data() + last + 4, 0x00020003);
+  TWis wis(Write(file));
+  wis.Initialize();
+  ASSERT_EQ(wis.ImageCount(), 2);
+  int32_t x = 0, y = 0;
+  auto g = wis.Get(1, x, y);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Row(*g, 0, 3), Bytes(3, 0));
+  EXPECT_EQ(Row(*g, 1, 3), Bytes(3, 0));
+}
+
 TEST_F(WisTest, SetPointWritesTheHeaderInPlace) {
   const Bytes file =
       BuildWis({{0, 4, 2, 3, 4, Pattern(4, 2, 1)}, {0, 4, 1, 5, 6, Pattern(4, 1, 2)}});
