@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "crypto/ChainCipher.h"
 #include "imagelib/DIB.h"
+#include "imagelib/Kestrovel.h"
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
 
@@ -213,5 +215,18 @@ class TTempDir : public test::TempDir {
  public:
   std::string operator/(const std::string& name) const { return File(name); }
 };
+
+// Opens a Pak file with a password; null when the password is refused or
+// the file does not open.
+inline std::unique_ptr<TKestrovel> Open(const std::string& path, const std::string& password) {
+  auto pak = std::make_unique<TKestrovel>(path);
+  pak->InputPassWord(password);
+  if (!pak->CheckPassword())
+    return nullptr;
+  pak->Initialize();
+  if (!pak->Initialized())
+    return nullptr;
+  return pak;
+}
 
 }  // namespace qv::fixture

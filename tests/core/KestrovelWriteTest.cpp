@@ -15,17 +15,6 @@ namespace {
 
 using namespace fixture;
 
-std::unique_ptr<TKestrovel> Open(const std::string& path, const std::string& password) {
-  auto pak = std::make_unique<TKestrovel>(path);
-  pak->InputPassWord(password);
-  if (!pak->CheckPassword())
-    return nullptr;
-  pak->Initialize();
-  if (!pak->Initialized())
-    return nullptr;
-  return pak;
-}
-
 // The key fields of the header on disk hold nothing.
 void ExpectNoKeyOnDisk(const std::string& path, int flavour) {
   const std::vector<uint8_t> header = DiskHeader(ReadFileBytes(path), flavour);
