@@ -1,8 +1,11 @@
 #include "imagelib/GameImages.h"
 
+#include <algorithm>
+
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wzl.h"
+#include "util/ByteIO.h"
 
 namespace qv {
 
@@ -219,6 +222,20 @@ std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& pictur
   if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0)
     return std::nullopt;
   return m;
+}
+
+std::vector<int32_t> TGameImages::ReadIndexOffsets(const TFileStream& index, int headerSize) {
+  uint8_t countBytes[4];
+  index.ReadAtZeroFill(44, countBytes, sizeof countBytes);
+  // An index cannot list more offsets than it holds.
+  const int64_t held = std::max<int64_t>(0, (index.Size() - headerSize) / 4);
+  const int64_t count = std::clamp<int64_t>(GetI32(countBytes), 0, held);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
+  index.ReadAtZeroFill(headerSize, bytes.data(), bytes.size());
+  std::vector<int32_t> offsets(static_cast<size_t>(count));
+  for (size_t i = 0; i < offsets.size(); ++i)
+    offsets[i] = GetI32(bytes.data() + 4 * i);
+  return offsets;
 }
 
 void TGameImages::Reload() {

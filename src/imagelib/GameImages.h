@@ -138,6 +138,11 @@ class TGameImages {
   };
   static std::optional<TMargins> FindMargins(const TDIB& picture);
 
+  // The entry offsets listed by an index file whose header (headerSize
+  // bytes) holds the count at byte 44; the count is clamped to the offsets
+  // the file actually holds.
+  static std::vector<int32_t> ReadIndexOffsets(const TFileStream& index, int headerSize);
+
   // Runs a kind's save for EndUpdate. A save that fails has left the files on
   // disk as they were; the library then drops its unsaved list and reads the
   // files again (Reload), and the error goes on to the caller.

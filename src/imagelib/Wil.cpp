@@ -134,22 +134,14 @@ void TWil::LoadIndex(int64_t fileSize) {
     if (!m_IndexStream) {
       m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
     }
-    const int64_t indexSize = m_IndexStream->Size();
-    std::vector<uint8_t> header(static_cast<size_t>(FIndexHeaderSize));
-    m_IndexStream->ReadAtZeroFill(0, header.data(), header.size());
-    int64_t count = GetI32(header.data() + 44);
-    // An index cannot list more offsets than it holds.
-    const int64_t held = std::max<int64_t>(0, (indexSize - FIndexHeaderSize) / 4);
-    count = std::clamp<int64_t>(count, 0, held);
-    std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
-    m_IndexStream->ReadAtZeroFill(FIndexHeaderSize, offsets.data(), offsets.size());
-    m_Images.reserve(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
+    const std::vector<int32_t> offsets = ReadIndexOffsets(*m_IndexStream, FIndexHeaderSize);
+    m_Images.reserve(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
       FireRead();
       auto entry = std::make_unique<TImageData>();
       entry->HeaderSize = FImageHeaderSize;
       entry->DataSize = FImageHeaderSize;
-      entry->OffSet = GetI32(offsets.data() + 4 * i);
+      entry->OffSet = offsets[i];
       std::vector<uint8_t> head(static_cast<size_t>(FImageHeaderSize));
       m_FileStream->ReadAtZeroFill(entry->OffSet, head.data(), head.size());
       const int width = GetI16(head.data());

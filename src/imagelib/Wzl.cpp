@@ -204,19 +204,12 @@ void TWzl::LoadIndex(int64_t fileSize) {
     if (!m_IndexStream) {
       m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
     }
-    const int64_t indexSize = m_IndexStream->Size();
-    std::array<uint8_t, kIndexHeaderSize> header{};
-    m_IndexStream->ReadAtZeroFill(0, header.data(), header.size());
-    // An index cannot list more offsets than it holds.
-    const int64_t held = std::max<int64_t>(0, (indexSize - kIndexHeaderSize) / 4);
-    const int64_t count = std::clamp<int64_t>(GetI32(header.data() + 44), 0, held);
-    std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
-    m_IndexStream->ReadAtZeroFill(kIndexHeaderSize, offsets.data(), offsets.size());
-    m_Images.reserve(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
+    const std::vector<int32_t> offsets = ReadIndexOffsets(*m_IndexStream, kIndexHeaderSize);
+    m_Images.reserve(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
       FireRead();
       auto entry = std::make_unique<TImageData>();
-      const int32_t offset = GetI32(offsets.data() + 4 * i);
+      const int32_t offset = offsets[i];
       if (offset >= kFirstEntryOffset) {
         entry->OffSet = offset;
         ReadEntry(*entry, fileSize);
