@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
+#include "ops/InstallLayout.h"
 #include "util/FileUtils.h"
 #include "util/TextCodec.h"
 #include "util/TextUtils.h"
@@ -48,14 +48,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string ExecutableFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0)
-    return std::string();
-  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -75,7 +67,10 @@ std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
 
 std::string ResolveAppDir() {
   const std::string exeDir = ExecutableFolder();
-  const bool writable = !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0;
+  // An installed copy never writes beside its executables, even when it may
+  // (root may write /usr/bin): its files go to the user's folder.
+  const bool writable =
+      !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0 && InstalledDataDir(exeDir).empty();
   return ChooseAppDir(exeDir, writable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
 }
 
