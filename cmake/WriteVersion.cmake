@@ -10,7 +10,9 @@ if(EXISTS "${SOURCE_DIR}/.git")
   find_package(Git QUIET)
   if(Git_FOUND)
     execute_process(
-      COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" describe --tags --always --dirty --abbrev=10
+      # No optional locks: a git command of the user running meanwhile is not disturbed.
+      COMMAND "${GIT_EXECUTABLE}" --no-optional-locks -C "${SOURCE_DIR}" describe --tags --always
+              --dirty --abbrev=10
       OUTPUT_VARIABLE described
       RESULT_VARIABLE status
       OUTPUT_STRIP_TRAILING_WHITESPACE
