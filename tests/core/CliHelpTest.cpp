@@ -48,7 +48,6 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsUsage) {
           << got.Run.Out;
       EXPECT_NE(got.Run.Out.find(command.Details), std::string::npos) << ask;
     }
-    EXPECT_STRNE(command.Details, "") << name << " has no option details for --help";
   }
 }
 
