@@ -1,9 +1,13 @@
 // Stopping long runs from the editor: a stopped batch import or "优化所有"
 // leaves the library files byte for byte as they were, a stopped export
 // keeps the files it wrote and counts them.
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +22,8 @@
 #include "app/PreviewPane.h"
 #include "app/ThumbnailGrid.h"
 #include "dialogs/ButtonEdit.h"
+#include "dialogs/ChangePasswordDlg.h"
+#include "dialogs/ConvertDlg.h"
 #include "dialogs/InPutManyDlg.h"
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/RadioGroup.h"
@@ -123,6 +129,54 @@ class TLongRunStopTest : public TEditorTestBase {
     QCOMPARE(g_GameImages->ImageCount(), 40);
     int32_t x = 0, y = 0;
     QCOMPARE(g_GameImages->Get(5, x, y)->Width(), 12);
+    QVERIFY(!g_boBusy);
+  }
+
+  void stoppedConversionAndPasswordChange_data() {
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("conversion") << true;
+    QTest::newRow("password change") << false;
+  }
+
+  void stoppedConversionAndPasswordChange() {
+    QFETCH(bool, convert);
+    const std::string source = Lib(convert ? "s.wil" : "p.Pak");
+    QVERIFY(MakeLibrary(source, convert ? TImageType::t_Wil : TImageType::t_Kestrovel, 16, 40));
+    const std::vector<uint8_t> before = FileBytes(source);
+    std::unique_ptr<TStopper> stopper;
+    if (convert) {
+      TfrmConvertDlg* dialog = m_window->Forms().frmConvertDlg;
+      m_driver.Expect([&](QWidget*) {
+        dialog->RadioGroup->Button(0)->click();  // "Wil -> Pak"
+        dialog->EditFileDir->SetText(QString::fromStdString(source));
+        dialog->EditSaveDir->SetText(QLib("t.Pak"));
+        stopper = std::make_unique<TStopper>(dialog->ProgressBar, dialog->BitBtnStop);
+        dialog->BitBtnOK->click();
+        QVERIFY(dialog->BitBtnOK->isEnabled());
+        dialog->reject();
+      });
+      m_driver.ExpectMessage();
+      QVERIFY(ClickAndDrive(m_window->ToolBar()->ToolButtonConvertData));
+      QCOMPARE(m_driver.Messages(), QStringList({"转换已停止，没有生成新文件 ！！！"}));
+      QVERIFY(!QFile::exists(QLib("t.Pak")));
+    } else {
+      Open(source, QStringLiteral("kestrovel"));
+      TFrmChangePassword* dialog = m_window->Forms().FrmChangePassword;
+      m_driver.Expect([&](QWidget*) {
+        dialog->EditPassword->setText(QStringLiteral("new"));
+        dialog->CheckBoxBack->setChecked(false);
+        stopper = std::make_unique<TStopper>(dialog->ProgressBar, dialog->BitBtnStop);
+        dialog->BitBtnOK->click();
+        dialog->reject();
+      });
+      m_driver.ExpectMessage();
+      QVERIFY(ClickAndDrive(m_window->ToolBar()->ToolButtonChangePassWord));
+      QCOMPARE(m_driver.Messages(), QStringList({"修改已停止，原文件未改变！！！"}));
+      QVERIFY(OpenLibrary(source, "kestrovel"));
+    }
+    QVERIFY2(stopper->SeenAt() >= 3 && stopper->SeenAt() < 40,
+             qPrintable(QString::number(stopper->SeenAt())));
+    QVERIFY(FileBytes(source) == before);
     QVERIFY(!g_boBusy);
   }
 
