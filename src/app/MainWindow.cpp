@@ -278,8 +278,10 @@ void TfrmMain::StatusRefresh(int n) {
     // Shown as far as it could be read; the line below still says which.
   }
   if (!shown && (n < 0 || n >= count)) {
-    // The entry is gone (the library got shorter): nothing to show of it.
-    m_preview->Clear();
+    // No entry there (a cell past the end, or the library got shorter): no
+    // sprite line, and no picture of an entry that is gone.
+    if (m_preview->ShownEntry() >= count)
+      m_preview->Clear();
     m_status->SetText(3, QString());
     return;
   }
