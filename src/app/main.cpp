@@ -10,9 +10,7 @@
 #include "app/Application.h"
 #include "app/EditorArgs.h"
 #include "app/MainWindow.h"
-#include "app/OpenFlow.h"
 #include "app/StartFile.h"
-#include "ops/InstallLayout.h"
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/Version.h"
@@ -85,7 +83,6 @@ int main(int argc, char** argv) {
                  appDir.c_str());
   }
   qv::TfrmMain window(appDir);
-  window.OpenFlow().SetDemoFolder(QString::fromStdString(qv::DemoFolder(qv::ExecutableFolder())));
   if (!args.File.empty()) {
     const QFileInfo file(QString::fromStdString(args.File));
     if (file.isFile()) {

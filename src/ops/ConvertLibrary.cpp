@@ -52,12 +52,26 @@ bool TargetTouchesSource(const TConvertParams& params) {
   return false;
 }
 
-void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
-                 const TProgressFn& progress) {
+// Removes the files of a target library this run created; a file that
+// cannot be removed is named in error.
+void RemoveTarget(const TConvertParams& params, std::string& error) {
+  for (const auto& name : LibraryFiles(params.TargetName, ConvertTargetType(params.Kind))) {
+    const std::string found = FindFileIgnoreCase(name);
+    std::error_code ec;
+    if (!found.empty() && !std::filesystem::remove(found, ec) && ec && error.empty())
+      error = "cannot remove " + found + ": " + ec.message();
+  }
+}
+
+// Copies every entry; false when cancel stopped it first.
+bool CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
+                 const TProgressFn& progress, const TCancelToken* cancel) {
   if (params.Kind == TConvertKind::WisToPak) {
     // Wis entries are read from the file on demand: decode and add each.
     const int count = source.ImageCount();
     for (int i = 0; i < count; ++i) {
+      if (CancelRequested(cancel))
+        return false;
       if (progress)
         progress(i + 1, count);
       int32_t x = 0, y = 0;
@@ -67,20 +81,23 @@ void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
       TPreparedImage prepared = PrepareConvertImage(target, std::move(*graphic));
       target.Add(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
     }
-    return;
+    return true;
   }
   // Wil and Wzl entries are copied from their stored bytes, one appended
   // entry per source entry, so entry numbers stay aligned.
   const int count = static_cast<int>(source.m_Images.size());
   for (int i = 0; i < count; ++i) {
+    if (CancelRequested(cancel))
+      return false;
     if (progress)
       progress(i + 1, count);
     target.Convert(source.m_Images[static_cast<size_t>(i)].get(), source, params.Compress);
   }
+  return true;
 }
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
-                    TConvertResult& result) {
+                    const TCancelToken* cancel, TConvertResult& result) {
   std::string error;
   auto source = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind), "", error);
   if (!source) {
@@ -115,13 +132,23 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
     return;
   }
   target->BeginUpdate(-1);
+  bool copied = false;
   try {
-    CopyEntries(*source, *target, params, progress);
+    copied = CopyEntries(*source, *target, params, progress, cancel);
   } catch (...) {
     // Leave the update before the error goes on; the half-filled list is
     // not saved.
     target->Finalize();
     throw;
+  }
+  if (!copied) {
+    // Stopped: the half-filled list is dropped unsaved, and the empty
+    // library made for it goes again.
+    target->Finalize();
+    target.reset();
+    result.Cancelled = true;
+    RemoveTarget(params, result.Error);
+    return;
   }
   target->EndUpdate();
   result.Count = target->ImageCount();
@@ -195,7 +222,8 @@ TPreparedImage PrepareConvertImage(const TGameImages& target, TGraphic graphic) 
   return prepared;
 }
 
-TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress) {
+TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress,
+                              const TCancelToken* cancel) {
   TConvertResult result;
   if (params.SourceName.empty() || !FileExists(params.SourceName)) {
     result.Error = "the source " + params.SourceName + " does not exist";
@@ -210,7 +238,7 @@ TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& p
     return result;
   }
   try {
-    ConvertEntries(params, progress, result);
+    ConvertEntries(params, progress, cancel, result);
   } catch (const std::exception& e) {
     // A file error of either library: the source is never written, and the
     // target is whatever its last complete save left.

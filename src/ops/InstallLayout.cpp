@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <filesystem>
-#include <system_error>
 
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
@@ -19,26 +17,14 @@ std::string ExecutableFolder() {
   return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
 }
 
-std::string InstalledDataDir(const std::string& exeDir) {
-  if (exeDir.empty())
-    return std::string();
-  // Named without "..", so the folder tree shows /usr/share/quorvane.
-  std::error_code error;
-  const std::filesystem::path data = std::filesystem::canonical(
-      std::filesystem::path(exeDir) / ".." / "share" / "quorvane", error);
-  if (error || !DirectoryExists(data.string()))
-    return std::string();
-  return IncludeTrailingDelimiter(data.string());
-}
-
-std::string DemoFolder(const std::string& exeDir) {
-  const std::string beside = IncludeTrailingDelimiter(exeDir) + "demo";
-  if (DirectoryExists(beside))
-    return beside;
-  const std::string data = InstalledDataDir(exeDir);
-  if (!data.empty() && DirectoryExists(data + "demo"))
-    return data + "demo";
-  return beside;
+bool InstalledLayout(const std::string& exeDir) {
+  std::string folder = exeDir;
+  while (folder.size() > 1 && folder.back() == PathDelim)
+    folder.pop_back();
+  const size_t cut = folder.find_last_of(PathDelim);
+  if (cut == std::string::npos || folder.compare(cut + 1, std::string::npos, "bin") != 0)
+    return false;
+  return DirectoryExists(folder.substr(0, cut + 1) + "share");
 }
 
 }  // namespace qv

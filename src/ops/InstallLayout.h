@@ -4,24 +4,18 @@
 
 namespace qv {
 
-// Where the programs run from and what an installed copy brings with it.
+// Where the programs run from.
 //
-// An installed copy keeps its read-only data in share/quorvane beside the
-// folder of its executables (/usr/bin/quorvane → /usr/share/quorvane/). A
-// copy run from its build folder or from an unpacked archive has no such
-// folder and keeps its files beside the executable instead.
+// An installed copy runs from the bin folder of a prefix that also holds a
+// share folder (/usr/bin beside /usr/share, ~/.local/bin beside
+// ~/.local/share). A copy run from its build folder or from a folder of its
+// own is not installed and keeps its files beside the executable.
 
 // The folder of the running executable with a trailing delimiter, or empty
 // when the system does not tell.
 std::string ExecutableFolder();
 
-// The installed data folder for executables in exeDir (with a trailing
-// delimiter), or empty when exeDir is not part of an installed layout.
-std::string InstalledDataDir(const std::string& exeDir);
-
-// The demo libraries a first start shows: "demo" beside the executables
-// when it is there (written by the run script), else the installed demo
-// folder when there is one, else "demo" beside the executables.
-std::string DemoFolder(const std::string& exeDir);
+// Whether executables in exeDir belong to an installed copy.
+bool InstalledLayout(const std::string& exeDir);
 
 }  // namespace qv

@@ -70,7 +70,7 @@ std::string ResolveAppDir() {
   // An installed copy never writes beside its executables, even when it may
   // (root may write /usr/bin): its files go to the user's folder.
   const bool writable =
-      !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0 && InstalledDataDir(exeDir).empty();
+      !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0 && !InstalledLayout(exeDir);
   return ChooseAppDir(exeDir, writable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
 }
 

@@ -24,9 +24,9 @@ struct TPakPasswordList {
 };
 
 // The program folder: the folder of the running executable when it may be
-// written and is not an installed copy's (a portable copy keeps its files
-// beside the program), else $XDG_CONFIG_HOME/quorvane/ (~/.config/quorvane/
-// when that is unset).
+// written and is not an installed copy's bin folder (InstalledLayout; a copy
+// run where it was built keeps its files beside the program), else
+// $XDG_CONFIG_HOME/quorvane/ (~/.config/quorvane/ when that is unset).
 std::string ResolveAppDir();
 // The choice above from its inputs; empty xdgConfigHome means unset.
 std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,

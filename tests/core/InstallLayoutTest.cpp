@@ -1,5 +1,5 @@
-// How the programs tell an installed copy from one run where it was built,
-// and which demo folder a first start shows.
+// How the programs tell an installed copy (which keeps its files in the
+// user's folder) from one run where it was built.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,38 +11,28 @@
 namespace qv {
 namespace {
 
-TEST(InstallLayout, InstalledDataAndDemoFolder) {
+TEST(InstallLayout, BinBesideShareIsInstalled) {
   test::TempDir dir;
-  // The data folder is named without links or "..", so compare with the same.
-  const std::string root = std::filesystem::canonical(dir.Path()).string();
+  const std::string root = dir.Path();
   for (const char* folder :
-       {"usr/bin", "usr/share/quorvane/demo", "local/bin", "local/share/quorvane",
-        "build/src/app/demo", "plain/bin", "plain/share/other"}) {
+       {"usr/bin", "usr/share", "local/bin", "local/share/quorvane", "build/src/app", "build/share",
+        "alone/bin", "odd/binary", "odd/share"}) {
     std::filesystem::create_directories(root + "/" + folder);
   }
   struct Case {
     const char* exeDir;
-    const char* data;  // "" when not installed
-    const char* demo;
+    bool installed;
   } cases[] = {
-      // An installed copy: its data beside bin, the demo libraries in it.
-      {"usr/bin", "usr/share/quorvane/", "usr/share/quorvane/demo"},
-      {"usr/bin/", "usr/share/quorvane/", "usr/share/quorvane/demo"},
-      // Installed without demo libraries: the (missing) folder beside bin.
-      {"local/bin", "local/share/quorvane/", "local/bin/demo"},
-      // Run from the build folder, where the run script writes the demo.
-      {"build/src/app", "", "build/src/app/demo"},
-      {"plain/bin", "", "plain/bin/demo"},
-      {"missing/bin", "", "missing/bin/demo"},
+      {"usr/bin", true},     {"usr/bin/", true},       {"usr/bin//", true},
+      {"local/bin", true},   {"build/src/app", false},  // run where it was built
+      {"alone/bin", false},                             // a bin folder with no share beside it
+      {"odd/binary", false}, {"missing/bin", false},
   };
   for (const auto& c : cases) {
-    const std::string exeDir = root + "/" + c.exeDir;
-    const std::string data = *c.data ? root + "/" + c.data : std::string();
-    EXPECT_EQ(InstalledDataDir(exeDir), data) << c.exeDir;
-    const std::string demo = root + "/" + c.demo;
-    EXPECT_EQ(DemoFolder(exeDir), demo) << c.exeDir;
+    EXPECT_EQ(InstalledLayout(root + "/" + c.exeDir), c.installed) << c.exeDir;
   }
-  EXPECT_EQ(InstalledDataDir(""), "");
+  EXPECT_FALSE(InstalledLayout(""));
+  EXPECT_FALSE(InstalledLayout("/"));
 }
 
 TEST(InstallLayout, ExecutableFolderIsTheTestsOwn) {
@@ -50,6 +40,7 @@ TEST(InstallLayout, ExecutableFolderIsTheTestsOwn) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(folder + "quorvane_tests")) << folder;
+  EXPECT_FALSE(InstalledLayout(folder));
 }
 
 }  // namespace
