@@ -82,6 +82,7 @@ class TWzl : public TGameImages {
   void Convert(const TImageData* source, TGameImages& sourceLib, bool compress) override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   bool AutoChange(int index) override;
+  std::vector<std::string> LibraryFileNames() const override;
   // Entries keep their own pixel format: imports are not converted.
   bool NormalisesImports() const override { return false; }
 
@@ -106,8 +107,9 @@ class TWzl : public TGameImages {
  private:
   void SaveFiles();  // writes the data file and its index from the entry list
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
-  void LoadIndex(int64_t fileSize);
-  void ReadEntry(TImageData& entry, int64_t fileSize);
+  TOpenedFiles ReadFiles();
+  void LoadIndex(int64_t fileSize, int32_t headerCount);
+  void ReadEntry(TImageData& entry, size_t number, int64_t fileSize);
   std::string m_IndexFileName;
   std::unique_ptr<TFileStream> m_FileStream;
   std::unique_ptr<TFileStream> m_IndexStream;
