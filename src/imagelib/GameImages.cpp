@@ -180,6 +180,26 @@ bool TGameImages::AutoChange(int) {
 
 void TGameImages::AutoChangeAll() {}
 
+TGameImages::TEntrySummary TGameImages::Summarize(int index) {
+  TEntrySummary summary;
+  summary.Empty = ValidIndex(index) && m_Images[static_cast<size_t>(index)]->Empty();
+  int32_t x = 0, y = 0;
+  const auto graphic = Get(index, x, y);
+  summary.Decodable = graphic != nullptr;
+  if (graphic) {
+    summary.Width = graphic->Width();
+    summary.Height = graphic->Height();
+    summary.Alpha = graphic->HasAlphaChannel();
+  }
+  summary.Blank = !summary.Empty && summary.Decodable &&
+                  static_cast<int64_t>(summary.Width) * summary.Height <= 4;
+  if (!summary.Empty && !summary.Blank) {
+    summary.X = x;
+    summary.Y = y;
+  }
+  return summary;
+}
+
 void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height) {
   TGraphic* graphic = GetBitmap(index);
   if (graphic == nullptr)

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+struct TRepairReport;
+
 enum class TImageType : uint8_t { t_Wil = 0, t_Wis = 1, t_Wzl = 2, t_Kestrovel = 3 };
 
 const char* ImageTypeName(TImageType type);  // "wil", "wis", "wzl", "pak"
@@ -88,6 +90,26 @@ class TGameImages {
   virtual bool AutoChange(int index);  // slot 17
   virtual void AutoChangeAll();        // slot 18
 
+  // What a listing shows of an entry, learnt without decoding it: from its
+  // stored header and, for a compressed entry, by streaming its data
+  // through without keeping the pixels. Decodable says whether Get gives a
+  // picture; Width and Height are that picture's (1 × 1 for the blank
+  // image of an empty or blank entry).
+  struct TEntrySummary {
+    bool Empty = false;
+    bool Blank = false;
+    bool Decodable = true;
+    int Width = 0;
+    int Height = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int PixelFormat = -1;  // kinds that store one per entry; -1 for the others
+    bool Compressed = false;
+    bool Alpha = false;
+  };
+  // The base decodes the entry (one at a time) and describes the picture.
+  virtual TEntrySummary Summarize(int index);
+
   // Whether a picture imported into this library is first brought to the
   // library's bit count: kinds that store one bit count per library do,
   // kinds whose entries carry their own pixel format do not.
@@ -114,6 +136,13 @@ class TGameImages {
   void HoldWriteLock(std::chrono::milliseconds wait = TLibraryLock::DefaultWait());
   void ReleaseWriteLock() { m_WriteLock.Release(); }
   bool HoldsWriteLock() const { return m_WriteLock.Held(); }
+
+  // Rebuilds the index of a damaged Wil or Wzl library from its data file
+  // (see TRepairReport), keeping the old index as a backup, and reads the
+  // library again. Written through the lock and the commit of every save.
+  // Nothing is written for a sound library or another kind (the report
+  // says why). File errors propagate as EFileError.
+  TRepairReport RepairIndex();
 
   // The files the library is made of as its reader names them, the data
   // file first (kinds with an index add it).

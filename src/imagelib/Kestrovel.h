@@ -58,6 +58,7 @@ class TKestrovel : public TGameImages {
   bool CreateFile(int bitCount, const std::string& password) override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   bool AutoChange(int index) override;
+  TEntrySummary Summarize(int index) override;
   // Legacy entries all have the library's bit count; current ones keep their own.
   bool NormalisesImports() const override { return m_bfType == 0; }
 

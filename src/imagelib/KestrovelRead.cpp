@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 
+#include "crypto/InflateProbe.h"
 #include "crypto/PixelPacking.h"
 #include "crypto/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
@@ -555,6 +556,90 @@ std::unique_ptr<TGraphic> TKestrovel::Get(int index, int32_t& x, int32_t& y) {
   if (result == TDecodeResult::Failed)
     return nullptr;
   return MakeGraphic(std::move(decoded.Colour), decoded.Alpha);
+}
+
+TGameImages::TEntrySummary TKestrovel::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  summary.Empty = entry.Empty();
+  if (const TPakImageHead* info = GetImageInfo(index)) {
+    summary.PixelFormat = info->PixelFormat;
+    summary.Compressed = info->DataLength > 0;
+    summary.Alpha = info->HasAlpha != 0;
+  } else {
+    summary.PixelFormat = 0;
+  }
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+    return summary;
+  }
+  if (entry.Empty()) {
+    summary.Width = summary.Height = 1;  // the blank image
+    return summary;
+  }
+  // The same decisions as DecodeCurrent and DecodeLegacy, without pixels.
+  const bool legacy = entry.HeaderSize == kPakLegacyHeadBytes;
+  const auto bytes = DecryptHead(entry);
+  int width = 0, height = 0, bits = FBitCount, compression = ctRaw;
+  int32_t dataLength = 0;
+  bool alpha = false;
+  if (legacy) {
+    const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(bytes.data());
+    width = head.Width;
+    height = head.Height;
+    compression = head.Compression;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  } else {
+    const TPakImageHead head = TPakImageHead::FromBytes(bytes.data());
+    width = head.Width;
+    height = head.Height;
+    bits = BitsOfPixelFormat(head.PixelFormat);
+    dataLength = head.DataLength;
+    alpha = head.HasAlpha != 0;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  }
+  if (width <= 0 || height <= 0) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = true;
+    summary.X = summary.Y = 0;
+    return summary;
+  }
+  summary.Decodable = false;
+  if (bits == 0)
+    return summary;
+  const int64_t colour = DibRowBytes(width, bits) * height;
+  if (colour > kMaxDecodedBytes)
+    return summary;
+  const size_t start = static_cast<size_t>(entry.HeaderSize);
+  std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+  try {
+    if (legacy) {
+      const int64_t block = int64_t{width} * height * (FBitCount / 8);
+      if (!CouldUnpackTo(static_cast<uint8_t>(compression), stored.size(), block))
+        return summary;
+      if (compression == ctZlib)
+        InflatedSize(stored, static_cast<size_t>(block));
+    } else if (dataLength > 0) {
+      stored = stored.first(std::min(stored.size(), static_cast<size_t>(dataLength)));
+      const int64_t pixels = colour + (alpha ? DibRowBytes(width, 8) * height : 0);
+      if (!CouldUnpackTo(ctZlib, stored.size(), pixels) ||
+          InflatedSize(stored, static_cast<size_t>(pixels)) == 0) {
+        return summary;
+      }
+    }
+  } catch (const EDecompressionError&) {
+    return summary;  // a damaged stream gives no picture
+  }
+  summary.Decodable = true;
+  summary.Width = width;
+  summary.Height = height;
+  return summary;
 }
 
 TPoint TKestrovel::GetPoint(int index) {

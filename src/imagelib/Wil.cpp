@@ -7,6 +7,7 @@
 
 #include "imagelib/Palette.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -269,6 +270,31 @@ std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
 }
 
+TGameImages::TEntrySummary TWil::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const TWilHead head = ReadHead(entry.Image);
+  summary.Empty = entry.Empty();
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+  } else if (entry.Empty() || IsBlankSize(head.Width, head.Height)) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = !summary.Empty;
+  } else if (DibRowBytes(head.Width, FBitCount) * head.Height > kMaxDecodedBytes) {
+    summary.Decodable = false;
+  } else {
+    summary.Width = head.Width;
+    summary.Height = head.Height;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  }
+  return summary;
+}
+
 TPoint TWil::GetPoint(int index) {
   if (!FInitialized || !ValidIndex(index))
     return {};
@@ -425,14 +451,18 @@ bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {
   PutU32(data.data() + 48, ColorCountFor(bitCount));
   PutI32(data.data() + 52, kFirstEntryOffset);
   PaletteToBytes(DefaultPalette(), data.data() + 56);
-  SaveFileBytes(fileName, data.data(), data.size());
 
   std::vector<uint8_t> index(56, 0);
   std::memcpy(index.data(), title.data(), title.size());
   std::string indexName = FindFileIgnoreCase(IndexFileName(fileName));
   if (indexName.empty())
     indexName = IndexFileName(fileName);
-  SaveFileBytes(indexName, index.data(), index.size());
+  // Both files replace an older pair (if any) as one change.
+  TSaveFile dataFile(fileName);
+  dataFile.Write(data);
+  TSaveFile indexFile(indexName);
+  indexFile.Write(index);
+  TCommitRecord::Commit(fileName, {&dataFile, &indexFile});
   return true;
 }
 

@@ -26,6 +26,7 @@ class TWil : public TGameImages {
   void EndUpdate() override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   bool AutoChange(int index) override;
+  TEntrySummary Summarize(int index) override;
 
   std::vector<std::string> LibraryFileNames() const override;
 

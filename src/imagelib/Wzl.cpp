@@ -5,9 +5,11 @@
 #include <limits>
 #include <map>
 
+#include "crypto/InflateProbe.h"
 #include "crypto/ZlibCodec.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -173,6 +175,43 @@ std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry) {
   }
   pixels.Colour = std::move(inflated);
   return pixels;
+}
+
+std::optional<TWzlShape> ProbeWzlEntry(const TImageData& entry) {
+  // The same decisions as UnpackWzlEntry, without keeping any pixels.
+  const auto head = TWzlImageHead::FromEntry(entry);
+  if (!head || head->Blank())
+    return std::nullopt;
+  TWzlShape shape;
+  shape.Head = *head;
+  shape.Bits = BitsOfPixelFormat(head->PixelFormat);
+  if (shape.Bits == 0)
+    return std::nullopt;
+  const int64_t colourBytes = ColourBytes(*head);
+  if (colourBytes > kMaxDecodedBytes || entry.Unloaded)
+    return std::nullopt;
+  const uint8_t* data = entry.Image.data() + TWzlImageHead::kSize;
+  const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
+  if (head->DataLength <= 0) {
+    if (static_cast<uint64_t>(colourBytes) > stored)
+      return std::nullopt;
+    return shape;
+  }
+  if (static_cast<size_t>(head->DataLength) > stored)
+    return std::nullopt;
+  const int64_t pixels = int64_t{head->Width} * head->Height;
+  int64_t produced = 0;
+  try {
+    produced = static_cast<int64_t>(InflatedSize({data, static_cast<size_t>(head->DataLength)},
+                                                 static_cast<size_t>(colourBytes + pixels)));
+  } catch (const EDecompressionError&) {
+    return std::nullopt;
+  }
+  if (produced == 0 || (produced < colourBytes && colourBytes > produced + kDecodeSlack))
+    return std::nullopt;
+  const int64_t plane = produced - colourBytes;
+  shape.HasAlpha = plane > 0 && (plane == pixels || plane == pixels / 2);
+  return shape;
 }
 
 TWzl::TWzl(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wzl) {}
@@ -346,6 +385,34 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
 
 std::unique_ptr<TGraphic> TWzl::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
+}
+
+TGameImages::TEntrySummary TWzl::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const auto head = TWzlImageHead::FromEntry(entry);
+  summary.Empty = entry.Empty();
+  summary.PixelFormat = head ? head->PixelFormat : 0;
+  summary.Compressed = head && head->DataLength > 0;
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+  } else if (!head || head->Blank()) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = !summary.Empty;
+  } else if (const auto shape = ProbeWzlEntry(entry)) {
+    summary.Width = head->Width;
+    summary.Height = head->Height;
+    summary.X = head->X;
+    summary.Y = head->Y;
+    summary.Alpha = shape->HasAlpha;
+  } else {
+    summary.Decodable = false;
+  }
+  return summary;
 }
 
 TPoint TWzl::GetPoint(int index) {
@@ -583,7 +650,6 @@ bool TWzl::CreateEmptyFiles(const std::string& fileName) {
   const auto title = MakeTitleArea(kWzlTitleAddress);
   std::array<uint8_t, kFileHeaderSize> data{};
   std::memcpy(data.data(), title.data(), title.size());
-  SaveFileBytes(fileName, data.data(), data.size());
 
   std::array<uint8_t, kIndexHeaderSize> index{};
   std::memcpy(index.data(), title.data(), title.size());
@@ -591,7 +657,12 @@ bool TWzl::CreateEmptyFiles(const std::string& fileName) {
   if (indexName.empty()) {
     indexName = ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".wzx";
   }
-  SaveFileBytes(indexName, index.data(), index.size());
+  // Both files replace an older pair (if any) as one change.
+  TSaveFile dataFile(fileName);
+  dataFile.Write(data.data(), data.size());
+  TSaveFile indexFile(indexName);
+  indexFile.Write(index.data(), index.size());
+  TCommitRecord::Commit(fileName, {&dataFile, &indexFile});
   return true;
 }
 

@@ -18,10 +18,21 @@ void CloseUpdate(TGameImages& library, TCropResult& result) {
   }
 }
 
+// Nothing is written into a library that may only be viewed.
+bool RefuseReadOnly(TGameImages& library, TCropResult& result) {
+  if (library.ReadOnlyReason().empty())
+    return false;
+  result.Error = "cannot change " + library.FileName() + ": " + library.ReadOnlyReason();
+  result.Message = kCropFailed;
+  return true;
+}
+
 }  // namespace
 
 TCropResult CropEntry(TGameImages& library, int index) {
   TCropResult result;
+  if (RefuseReadOnly(library, result))
+    return result;
   if (library.Initialized() && !library.Updating()) {
     library.BeginUpdate(index);
     try {
@@ -38,6 +49,8 @@ TCropResult CropEntry(TGameImages& library, int index) {
 
 TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress) {
   TCropResult result;
+  if (RefuseReadOnly(library, result))
+    return result;
   if (library.Initialized() && !library.Updating()) {
     const int count = library.ImageCount();
     library.BeginUpdate(-1);

@@ -170,12 +170,28 @@ void TCommitRecord::Step(const char* step) {
 }
 
 void TCommitRecord::Commit(const std::string& libraryPath, const std::vector<TSaveFile*>& files) {
+  std::vector<TFile> plain;
+  for (TSaveFile* file : files) {
+    file->Finish();
+    plain.push_back({file->TempPath(), file->Path(), file->Name()});
+  }
+  Commit(libraryPath, plain, [&files] {
+    for (TSaveFile* file : files)
+      file->HandOver();
+  });
+}
+
+void TCommitRecord::Commit(const std::string& libraryPath, const std::vector<TFile>& files,
+                           const std::function<void()>& handOver) {
   const std::string recordPath = PathFor(libraryPath);
   const std::string folder = ExtractFilePath(recordPath);
   std::vector<TEntry> entries;
-  for (TSaveFile* file : files) {
-    file->Finish();
-    entries.push_back({file->TempPath(), file->Path(), file->Position()});
+  for (const TFile& file : files) {
+    bool exists = false;
+    const int64_t size = SizeOf(file.Temp, exists);
+    if (!exists)
+      throw EFileError("Cannot replace \"" + file.Name + "\": its new copy is missing");
+    entries.push_back({file.Temp, file.Final, size});
   }
   {
     TSaveFile record(recordPath);
@@ -185,13 +201,12 @@ void TCommitRecord::Commit(const std::string& libraryPath, const std::vector<TSa
     record.Commit();
   }
   // From here on the save is done: the temporaries belong to the record.
-  for (TSaveFile* file : files)
-    file->HandOver();
+  handOver();
   try {
     Step("record in place");
     for (size_t i = 0; i < entries.size(); ++i) {
       if (::rename(entries[i].Temp.c_str(), entries[i].Final.c_str()) != 0) {
-        throw EFileError("Cannot replace \"" + files[i]->Name() + "\": " + std::strerror(errno));
+        throw EFileError("Cannot replace \"" + files[i].Name + "\": " + std::strerror(errno));
       }
       Step(i == 0 ? "first file in place" : "next file in place");
     }

@@ -46,6 +46,18 @@ class TCommitRecord {
   // it stays for the next open.
   static void Commit(const std::string& libraryPath, const std::vector<TSaveFile*>& files);
 
+  // The same for files written complete and synced by other means: each
+  // Temp is put in place over Final (Name is what messages call it). From
+  // the call of handOver on, the temporaries belong to the record and must
+  // not be removed by the caller.
+  struct TFile {
+    std::string Temp;
+    std::string Final;
+    std::string Name;
+  };
+  static void Commit(const std::string& libraryPath, const std::vector<TFile>& files,
+                     const std::function<void()>& handOver);
+
   struct TRecovery {
     enum class TState { None, Completed, Discarded, Unfinished };
     TState State = TState::None;
