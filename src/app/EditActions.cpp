@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "app/EntryFiles.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
@@ -62,10 +63,9 @@ TEditActions::TEditActions(TfrmMain& main)
   m_opd1->setNameFilters(kPictureFilters);
   m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
   m_saveDialog1->setNameFilters(kExportFilters);
-  // The creation dialog overwrites without asking, as a new library is
-  // meant to replace what was there.
-  m_saveDialog2->setOption(QFileDialog::DontConfirmOverwrite, true);
-  m_saveDialog2->setDefaultSuffix(QStringLiteral("Data"));
+  // The creation dialog asks before a new library replaces an existing
+  // file; the default extension is the chosen kind's (set for each run), so
+  // a name typed without one makes a library that can be changed later.
 }
 
 void TEditActions::Connect() {
@@ -86,6 +86,8 @@ void TEditActions::Connect() {
   wire(bar->ToolButtonConvertData, &TEditActions::ToolButtonConvertDataClick);
   wire(bar->RzToolButtonChangeImageSize, &TEditActions::RzToolButtonChangeImageSizeClick);
   wire(bar->RzToolButtonChangeImageSizeAll, &TEditActions::RzToolButtonChangeImageSizeAllClick);
+  QObject::connect(bar->ToolButtonRepair, &QToolButton::clicked, &m_main,
+                   [this] { RepairOpenLibrary(m_main); });
 }
 
 bool TEditActions::LibraryReady() const {
@@ -125,6 +127,7 @@ void TEditActions::ToolButtonCreateFileClick() {
   }
   m_saveDialog2->setWindowTitle(title);
   m_saveDialog2->setNameFilters({filter});
+  m_saveDialog2->setDefaultSuffix(QString::fromLatin1(CreateExtension(params.Kind) + 1));
   const QString proposed =
       QString::fromStdString(ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
   // The first time there is no folder yet: the dialog keeps its own.
@@ -138,6 +141,7 @@ void TEditActions::ToolButtonCreateFileClick() {
     return;
   m_lastCreateName = files.first();
   params.FileName = files.first().toStdString();
+  params.Overwrite = true;  // the save dialog asked before an existing file
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
@@ -153,11 +157,15 @@ void TEditActions::ToolButtonPassWordClick() {
 void TEditActions::ToolButtonChangePassWordClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   m_main.Forms().FrmChangePassword->exec();
 }
 
 void TEditActions::ToolButtonAddClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   {
     TBusyGuard busy;
@@ -260,6 +268,8 @@ void TEditActions::ToolButtonSaveBMPClick() {
 void TEditActions::ToolButtonAddManyClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
   m_main.StatusRefresh(g_nSelectIndex);
 }
@@ -272,6 +282,8 @@ void TEditActions::ToolButtonSaveManyBMPClick() {
 
 void TEditActions::ToolButtonXYClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   TBusyGuard busy;
   const int current = m_main.CurrentEntry();
@@ -286,8 +298,10 @@ void TEditActions::ToolButtonXYClick() {
   try {
     g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
   } catch (const EFileError& e) {
-    // The entry's header could not be written; the file keeps the old offset.
+    // The entry's header could not be written; the file keeps the old offset
+    // (a library changed by another program was read again).
     WriteLog(g_sAppDir, e.what(), true);
+    m_main.StatusRefresh(current);
     ShowMessage(&m_main, QString::fromUtf8("图片坐标修改失败 ！！！"),
                 QString::fromStdString(e.what()));
     return;
@@ -297,6 +311,8 @@ void TEditActions::ToolButtonXYClick() {
 
 void TEditActions::ToolButtonDelClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
   if (!g_GameImages)
@@ -319,6 +335,8 @@ void TEditActions::ToolButtonConvertDataClick() {
 void TEditActions::RzToolButtonChangeImageSizeClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   const int current = m_main.CurrentEntry();
   TCropResult result;
   {
@@ -330,11 +348,13 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message));
+  ShowMessage(&m_main, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
 }
 
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   TCropResult result;
   {
@@ -354,7 +374,7 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message));
+  ShowMessage(&m_main, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

@@ -7,7 +7,8 @@ class QToolButton;
 
 namespace qv {
 
-// The main window's tool bar: 16 buttons, each a glyph above its caption.
+// The main window's tool bar: 16 buttons, each a glyph above its caption,
+// and "修复", which rebuilds a damaged index (enabled only then).
 // "打开" also drops down the recent-files menu from its arrow.
 class TMainToolBar : public QToolBar {
   Q_OBJECT
@@ -33,6 +34,7 @@ class TMainToolBar : public QToolBar {
   QToolButton* ToolButtonHomePage;
   QToolButton* RzToolButtonChangeImageSize;
   QToolButton* RzToolButtonChangeImageSizeAll;
+  QToolButton* ToolButtonRepair;
   QToolButton* ToolButtonClose;
 
  private:

@@ -22,6 +22,7 @@
 #include "app/EditActions.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/OpenFlow.h"
 #include "app/PreviewPane.h"
@@ -259,6 +260,7 @@ void TfrmMain::CloseLibrary() {
   m_grid->Repaint();
   m_preview->Clear();
   EnableEditButtons(true);
+  ShowLibraryHealth(*this, false);
 }
 
 void TfrmMain::EnableEditButtons(bool enabled) {

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/PakAccess.h"
@@ -171,6 +172,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     m_main.Grid()->Repaint();
     m_main.Preview()->Clear();
   }
+  ShowLibraryHealth(m_main, false);
   // A new library starts with no cell chosen: the first click on any cell,
   // the one the cursor stood on before included, shows its sprite.
   m_main.Grid()->ClearCursor();
@@ -209,6 +211,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   m_main.RefreshGrid();
   status->SetText(1, fileName);
   status->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  ShowLibraryHealth(m_main, true);
 }
 
 }  // namespace qv

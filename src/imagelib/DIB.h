@@ -26,6 +26,14 @@ inline constexpr int kMaxImageSide = 32767;
 // picture is refused.
 inline constexpr int64_t kMaxDecodedBytes = int64_t{256} << 20;
 
+// Whether a picture file's pixels stay within kMaxDecodedBytes at 32 bits,
+// the widest a picture becomes on its way into a library.
+inline bool FitsDecodeLimit(int64_t width, int64_t height) {
+  return width >= 0 && height >= 0 && width * height <= kMaxDecodedBytes / 4;
+}
+inline constexpr char kPictureTooLarge[] =
+    "is larger than any sprite: decoded it would take more than 256 MiB";
+
 // Row size in bytes of a stored row: padded to a multiple of 4 bytes.
 // Returns -1 for a negative width or an unknown bit count.
 int64_t DibRowBytes(int64_t width, int bitCount);

@@ -1,5 +1,6 @@
 #include "imagelib/Wil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -147,6 +148,9 @@ TGameImages::TOpenedFiles TWil::ReadFiles() {
 }
 
 void TWil::LoadIndex(int64_t fileSize, int32_t headerCount) {
+  // What the header counts, for the progress of the read; the entries
+  // actually read replace it at the end.
+  FImageCount = std::max(headerCount, 0);
   FireBeginRead();
   ResetLoadBudget(fileSize);
   m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));

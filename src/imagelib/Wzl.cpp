@@ -256,6 +256,9 @@ TGameImages::TOpenedFiles TWzl::ReadFiles() {
 }
 
 void TWzl::LoadIndex(int64_t fileSize, int32_t headerCount) {
+  // What the header counts, for the progress of the read; the entries
+  // actually read replace it at the end.
+  FImageCount = std::max(headerCount, 0);
   FireBeginRead();
   ResetLoadBudget(fileSize);
   m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
