@@ -348,7 +348,8 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, QString::fromStdString(result.Message),
+              QString::fromStdString(result.Error));
 }
 
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
@@ -374,7 +375,8 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, QString::fromStdString(result.Message),
+              QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

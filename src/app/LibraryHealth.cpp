@@ -15,8 +15,8 @@ namespace qv {
 namespace {
 
 bool Repairable(const TGameImages& library) {
-  return !library.DamageReason().empty() && (library.ImageType() == TImageType::t_Wil ||
-                                             library.ImageType() == TImageType::t_Wzl);
+  return !library.DamageReason().empty() &&
+         (library.ImageType() == TImageType::t_Wil || library.ImageType() == TImageType::t_Wzl);
 }
 
 }  // namespace
@@ -24,9 +24,8 @@ bool Repairable(const TGameImages& library) {
 void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
   const TGameImages* library = g_GameImages.get();
   const std::string reason = library ? library->ReadOnlyReason() : std::string();
-  main.Status()->SetText(5, reason.empty() ? QString()
-                                           : QString::fromUtf8("只读: ") +
-                                                 QString::fromStdString(reason));
+  main.Status()->SetText(
+      5, reason.empty() ? QString() : QString::fromUtf8("只读: ") + QString::fromStdString(reason));
   main.ToolBar()->ToolButtonRepair->setEnabled(library != nullptr && Repairable(*library));
   if (justOpened && library != nullptr && !library->DamageReason().empty()) {
     QString details = QString::fromStdString(library->DamageReason());

@@ -24,11 +24,17 @@ int RunRepair(const TArgs& args) {
               << ",\"headerCountBefore\":" << report.HeaderCountBefore
               << ",\"walkStoppedAt\":" << report.WalkStoppedAt
               << ",\"stopReason\":" << JsonString(report.StopReason)
-              << ",\"backup\":" << (report.Backup.empty() ? "null" : JsonString(report.Backup));
+              << ",\"backup\":" << (report.Backup.empty() ? "null" : JsonString(report.Backup))
+              << ",\"notFound\":" << report.NotFound;
   }
   if (!library->DamageReason().empty())
     std::cout << ",\"damaged\":" << JsonString(library->DamageReason());
   std::cout << "}\n";
+  if (result.Ran && report.NotFound > 0) {
+    std::cerr << "warning: " << report.NotFound
+              << " entries the data file counted were not found; empty entries have no bytes "
+                 "to find, so the entries after them have moved up\n";
+  }
   if (!result.Ok) {
     std::cerr << (result.Error.empty() ? "cannot repair " + library->FileName() : result.Error)
               << "\n";

@@ -392,12 +392,23 @@ void TGameImages::CompleteInterruptedSave() {
 std::string TGameImages::ReadPathOf(const std::string& path) const {
   if (m_Redirects.empty() || path.empty())
     return path;
+  // Index files are found in any letter case.
   const std::string target = ResolveSymlinks(path);
   for (const auto& [finalName, temp] : m_Redirects) {
-    if (finalName == target)
+    if (ExtractFilePath(finalName) == ExtractFilePath(target) &&
+        SameTextAscii(ExtractFileName(finalName), ExtractFileName(target))) {
       return temp;
+    }
   }
   return path;
+}
+
+std::string TGameImages::FindIndexFile(const std::string& ruleName) const {
+  const std::string found = FindFileIgnoreCase(ruleName);
+  if (!found.empty())
+    return found;
+  // The index of an unfinished save may exist only as its temporary.
+  return ReadPathOf(ruleName) != ruleName ? ruleName : std::string();
 }
 
 void TGameImages::RememberFiles(const TOpenedFiles& files) {
@@ -413,8 +424,9 @@ bool TGameImages::ReadWasConsistent(const TOpenedFiles& files) const {
   if (TCommitRecord::Exists(FFileName))
     return false;
   for (const auto& [path, stream] : files) {
-    const TFileIdentity now = TFileIdentity::OfPath(path);
-    if (stream ? !stream->Identity().SameFile(now) : now.Exists)
+    // A file that was missing must still be missing (a folder in its place
+    // is no file either).
+    if (stream ? !stream->Identity().SameFile(TFileIdentity::OfPath(path)) : FileExists(path))
       return false;
   }
   return true;

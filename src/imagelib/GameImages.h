@@ -259,6 +259,9 @@ class TGameImages {
   // Where the current bytes of a library file are: the file itself, or the
   // temporary of an unfinished save that holds them.
   std::string ReadPathOf(const std::string& path) const;
+  // The index file by its naming rule, found in any letter case ("" when
+  // there is none).
+  std::string FindIndexFile(const std::string& ruleName) const;
   // The files read, with the streams they were read through: remembered,
   // so a later write can tell whether someone else changed them.
   using TOpenedFiles = std::vector<std::pair<std::string, const TFileStream*>>;

@@ -293,6 +293,9 @@ TRepairReport TGameImages::RepairIndex() {
   if (report.StopReason.empty())
     report.StopReason = "the end of the data file";
   report.Entries = static_cast<int>(offsets.size());
+  if (report.HeaderCountBefore > report.Entries &&
+      report.HeaderCountBefore - report.Entries <= static_cast<int64_t>(size))
+    report.NotFound = report.HeaderCountBefore - report.Entries;
 
   // The new index, with the old one's header where there was one.
   std::vector<uint8_t> index(static_cast<size_t>(indexHeaderSize) + 4 * offsets.size(), 0);

@@ -28,6 +28,10 @@ struct TRepairReport {
   int64_t WalkStoppedAt = 0;      // where the walk of the data file ended
   std::string StopReason;         // why it ended there ("the end of the data file" when clean)
   std::string Backup;             // where the old index was kept ("" when there was none)
+  // Entries the data file's header counted beyond those found: an empty
+  // Wzl entry has no bytes to find, so where the old index does not tell,
+  // its place is lost and the entries after it move up.
+  int NotFound = 0;
 };
 
 }  // namespace qv

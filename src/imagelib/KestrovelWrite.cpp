@@ -323,7 +323,6 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
     ReopenFile();
     throw;
   }
-  TCommitRecord::Step("file in place");
 
   // The new file is in place: the entries, the header and the key material
   // in memory now describe it.

@@ -153,7 +153,7 @@ void TWil::LoadIndex(int64_t fileSize, int32_t headerCount) {
   FImageCount = std::max(headerCount, 0);
   FireBeginRead();
   ResetLoadBudget(fileSize);
-  m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
+  m_IndexFileName = FindIndexFile(IndexFileName(FFileName));
   if (m_IndexFileName.empty()) {
     // An empty library gets its index at the first save; entries without one
     // cannot be found, and a save would drop them.

@@ -22,6 +22,12 @@ std::string TRepairResult::Summary() const {
       "data file (the data file counted %d); the walk ended at byte %lld: %s",
       Report.Entries, Report.KeptFromIndex, Report.FoundByWalk, Report.HeaderCountBefore,
       static_cast<long long>(Report.WalkStoppedAt), Report.StopReason.c_str());
+  if (Report.NotFound > 0) {
+    text += Format(
+        "; %d entries the data file counted were not found (an empty entry has no "
+        "bytes to find: entry numbers after it have moved up)",
+        Report.NotFound);
+  }
   text += Report.Backup.empty() ? "; there was no old index to keep"
                                 : "; the old index is kept as " + Report.Backup;
   if (!Report.DamageAfter.empty())
