@@ -437,7 +437,6 @@ void TGameImages::ReadConsistently(const std::function<TOpenedFiles()>& read,
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
     CompleteInterruptedSave();
-    const std::string readOnly = m_sReadOnly;
     const TOpenedFiles files = read();
     if (!FInitialized)
       return;
@@ -451,9 +450,9 @@ void TGameImages::ReadConsistently(const std::function<TOpenedFiles()>& read,
       NoteWriteRefusals();
       return;
     }
-    // Another writer replaced the files while they were read: read again.
+    // Another writer replaced the files while they were read: read again
+    // from a clean start.
     drop();
-    m_sReadOnly = readOnly;
   }
 }
 

@@ -241,5 +241,46 @@ TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
   }
 }
 
+// A reader takes no lock: opening while another process saves again and
+// again still reads one state of the library, never half of a save.
+TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
+  for (const TKind& kind : {kWilV1, kWzl}) {
+    TTempDir dir;
+    std::vector<opstest::TSpriteShape> shapes;
+    for (int i = 0; i < 40; ++i)
+      shapes.push_back({64, 64, i, -i});
+    const std::string path = dir / kind.File;
+    ASSERT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        auto library = OpenKind(path, kind);
+        const int n = library->ImageCount();
+        if (n % 2 == 0) {
+          library->Delete(n - 1, n - 1, {});
+        } else {
+          library->BeginUpdate(-1);
+          TDIB sprite = opstest::PatternSprite(64, 64, 16, n);
+          library->Add(sprite, n, -n, false, nullptr);
+          library->EndUpdate();
+        }
+      }
+    }
+    int changing = 0;
+    for (int round = 0; round < 60; ++round) {
+      auto library = OpenKind(path, kind);
+      ASSERT_TRUE(library) << kind.Name;
+      EXPECT_EQ(library->DamageReason(), "") << kind.Name << " round " << round;
+      changing += !library->ReadOnlyReason().empty();
+      for (int i = 0; i < library->ImageCount(); ++i)
+        ASSERT_EQ(library->GetPoint(i), (TPoint{i, -i})) << kind.Name << " round " << round;
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_LT(changing, 10) << kind.Name << ": a reader rarely needs more than three tries";
+  }
+}
+
 }  // namespace
 }  // namespace qv::safetytest
