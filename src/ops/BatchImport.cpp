@@ -75,9 +75,13 @@ TImportImage LoadItem(TGameImages& library, const TImportParams& params, const s
 
 void ImportEntries(TGameImages& library, const TImportParams& params, const TImportPlan& plan,
                    const std::vector<std::string>& files, TPoint common,
-                   const TProgressFn& progress, TImportResult& result) {
+                   const TProgressFn& progress, const TCancelToken* cancel, TImportResult& result) {
   int pos = plan.Start;
   for (int j = 0; j < plan.Count; ++j) {
+    if (CancelRequested(cancel)) {
+      result.Cancelled = true;
+      return;
+    }
     if (progress)
       progress(j + 1, plan.Count);
     TPoint offset = common;
@@ -162,13 +166,15 @@ std::string TImportResult::Summary() const {
       text += ExtractFileName(name);
     }
   }
+  if (Cancelled)
+    text += ", stopped on request: nothing was saved";
   if (!Error.empty())
     text += " (" + Error + ")";
   return text;
 }
 
 TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
-                             const TProgressFn& progress) {
+                             const TProgressFn& progress, const TCancelToken* cancel) {
   TImportResult result;
   if (!library.Initialized() || library.Updating()) {
     result.Error = "the library is not open";
@@ -206,10 +212,20 @@ TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
   const TPoint common = ParseOffsetText(params.OffsetText);
   library.BeginUpdate(result.Plan.Mode == TImportMode::Append ? -1 : result.Plan.Start);
   try {
-    ImportEntries(library, params, result.Plan, files, common, progress, result);
+    ImportEntries(library, params, result.Plan, files, common, progress, cancel, result);
   } catch (const std::exception& e) {
     // What was imported so far is still saved below; the run reports the failure.
     result.Error = e.what();
+  }
+  if (result.Cancelled) {
+    // Stopped: the entries changed in memory are dropped unsaved and the
+    // library reads its files, which this run never touched, again.
+    try {
+      library.Reload();
+    } catch (const std::exception& e) {
+      result.Error = "cannot read " + library.FileName() + " again: " + e.what();
+    }
+    return result;
   }
   try {
     library.EndUpdate();

@@ -58,12 +58,26 @@ bool TargetTouchesSource(const TConvertParams& params) {
   return false;
 }
 
-void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
-                 const TProgressFn& progress) {
+// Removes the files of a target library this run created; a file that
+// cannot be removed is named in error.
+void RemoveTarget(const TConvertParams& params, std::string& error) {
+  for (const auto& name : LibraryFiles(params.TargetName, ConvertTargetType(params.Kind))) {
+    const std::string found = FindFileIgnoreCase(name);
+    std::error_code ec;
+    if (!found.empty() && !std::filesystem::remove(found, ec) && ec && error.empty())
+      error = "cannot remove " + found + ": " + ec.message();
+  }
+}
+
+// Copies every entry; false when cancel stopped it first.
+bool CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
+                 const TProgressFn& progress, const TCancelToken* cancel) {
   if (params.Kind == TConvertKind::WisToPak) {
     // Wis entries are read from the file on demand: decode and add each.
     const int count = source.ImageCount();
     for (int i = 0; i < count; ++i) {
+      if (CancelRequested(cancel))
+        return false;
       if (progress)
         progress(i + 1, count);
       int32_t x = 0, y = 0;
@@ -73,20 +87,23 @@ void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
       TPreparedImage prepared = PrepareConvertImage(target, std::move(*graphic));
       target.Add(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
     }
-    return;
+    return true;
   }
   // Wil and Wzl entries are copied from their stored bytes, one appended
   // entry per source entry, so entry numbers stay aligned.
   const int count = static_cast<int>(source.m_Images.size());
   for (int i = 0; i < count; ++i) {
+    if (CancelRequested(cancel))
+      return false;
     if (progress)
       progress(i + 1, count);
     target.Convert(source.m_Images[static_cast<size_t>(i)].get(), source, params.Compress);
   }
+  return true;
 }
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
-                    TConvertResult& result) {
+                    const TCancelToken* cancel, TConvertResult& result) {
   std::string error;
   auto source = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind), "", error);
   if (!source) {
@@ -127,13 +144,23 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
     return;
   }
   target->BeginUpdate(-1);
+  bool copied = false;
   try {
-    CopyEntries(*source, *target, params, progress);
+    copied = CopyEntries(*source, *target, params, progress, cancel);
   } catch (...) {
     // Leave the update before the error goes on; the half-filled list is
     // not saved.
     target->Finalize();
     throw;
+  }
+  if (!copied) {
+    // Stopped: the half-filled list is dropped unsaved, and the empty
+    // library made for it goes again.
+    target->Finalize();
+    target.reset();
+    result.Cancelled = true;
+    RemoveTarget(params, result.Error);
+    return;
   }
   target->EndUpdate();
   result.Count = target->ImageCount();
@@ -294,7 +321,8 @@ TPreparedImage PrepareConvertImage(const TGameImages& target, TGraphic graphic) 
   return prepared;
 }
 
-TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress) {
+TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress,
+                              const TCancelToken* cancel) {
   TConvertResult result;
   if (params.SourceName.empty() || !FileExists(params.SourceName)) {
     result.Error = "the source " + params.SourceName + " does not exist";
@@ -320,7 +348,7 @@ TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& p
     scratchName = scratch.Path();
     TConvertParams work = params;
     work.TargetName = scratch.Path();
-    ConvertEntries(work, progress, result);
+    ConvertEntries(work, progress, cancel, result);
     if (result.Ok)
       scratch.PlaceOver(params.TargetName);
   } catch (const std::exception& e) {

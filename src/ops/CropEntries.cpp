@@ -1,5 +1,6 @@
 #include "ops/CropEntries.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "util/TextUtils.h"
@@ -47,26 +48,52 @@ TCropResult CropEntry(TGameImages& library, int index) {
   return result;
 }
 
-TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress) {
+TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress,
+                           const TCancelToken* cancel) {
+  return CropEntryRange(library, 0, library.ImageCount() - 1, progress, cancel);
+}
+
+TCropResult CropEntryRange(TGameImages& library, int first, int last, const TProgressFn& progress,
+                           const TCancelToken* cancel) {
   TCropResult result;
   if (RefuseReadOnly(library, result))
     return result;
   if (library.Initialized() && !library.Updating()) {
-    const int count = library.ImageCount();
+    first = std::max(first, 0);
+    last = std::min(last, library.ImageCount() - 1);
+    const int count = std::max(last - first + 1, 0);
     library.BeginUpdate(-1);
     try {
       for (int j = 0; j < count; ++j) {
+        if (CancelRequested(cancel)) {
+          result.Cancelled = true;
+          break;
+        }
         if (progress)
           progress(j + 1, count);
-        if (library.AutoChange(j))
+        if (library.AutoChange(first + j))
           ++result.Cropped;
       }
     } catch (const std::exception& e) {
       result.Error = e.what();
     }
-    CloseUpdate(library, result);
+    if (result.Cancelled) {
+      // Stopped: the crops made in memory are dropped unsaved and the
+      // library reads its files, which this run never touched, again.
+      try {
+        library.Reload();
+      } catch (const std::exception& e) {
+        result.Error = e.what();
+      }
+    } else {
+      CloseUpdate(library, result);
+    }
   }
-  result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
+  if (result.Cancelled && result.Error.empty()) {
+    result.Message = kCropCancelled;
+  } else {
+    result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
+  }
   return result;
 }
 
