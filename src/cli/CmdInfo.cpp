@@ -52,34 +52,19 @@ void WriteEntry(std::ostream& out, TGameImages& library, int index) {
     WriteWisEntry(out, *wis, index);
     return;
   }
-  const TImageData& entry = *library.m_Images[static_cast<size_t>(index)];
-  int32_t x = 0, y = 0;
-  const auto graphic = library.Get(index, x, y);
-  const bool empty = entry.Empty();
-  const bool decodable = graphic != nullptr;
-  const int width = decodable ? graphic->Width() : 0;
-  const int height = decodable ? graphic->Height() : 0;
-  const bool blank = !empty && decodable && static_cast<int64_t>(width) * height <= 4;
-  if (empty || blank)
-    x = y = 0;
-  out << "{\"index\":" << index << ",\"empty\":" << (empty ? "true" : "false")
-      << ",\"blank\":" << (blank ? "true" : "false");
-  if (!decodable)
+  // Learnt without decoding: a listing never holds a whole picture.
+  const TGameImages::TEntrySummary entry = library.Summarize(index);
+  out << "{\"index\":" << index << ",\"empty\":" << (entry.Empty ? "true" : "false")
+      << ",\"blank\":" << (entry.Blank ? "true" : "false");
+  if (!entry.Decodable)
     out << ",\"decodable\":false";
-  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y;
-  if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
-    // Every Wzl entry has its own pixel format and storage.
-    const auto head = wzl->GetImageInfo(index);
-    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
-        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
-        << ",\"alpha\":" << (graphic && graphic->HasAlphaChannel() ? "true" : "false");
-  }
-  if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
-    // Current entries carry their own format; legacy ones the library's.
-    const TPakImageHead* head = pak->GetImageInfo(index);
-    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
-        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
-        << ",\"alpha\":" << (head && head->HasAlpha != 0 ? "true" : "false");
+  out << ",\"width\":" << entry.Width << ",\"height\":" << entry.Height << ",\"x\":" << entry.X
+      << ",\"y\":" << entry.Y;
+  if (entry.PixelFormat >= 0) {
+    // Wzl and Pak entries carry their own pixel format and storage.
+    out << ",\"pixelFormat\":" << entry.PixelFormat
+        << ",\"compressed\":" << (entry.Compressed ? "true" : "false")
+        << ",\"alpha\":" << (entry.Alpha ? "true" : "false");
   }
   out << "}";
 }
@@ -98,6 +83,11 @@ int RunInfo(const TArgs& args) {
       << ",\"kind\":" << JsonString(ImageTypeName(library->ImageType()))
       << ",\"bitCount\":" << library->BitCount() << ",\"count\":" << count;
   WriteKindFields(out, *library);
+  // A damaged library is shown as far as it can be read, and never written.
+  if (!library->DamageReason().empty())
+    out << ",\"damaged\":" << JsonString(library->DamageReason());
+  else if (!library->ReadOnlyReason().empty())
+    out << ",\"readOnly\":" << JsonString(library->ReadOnlyReason());
   out << ",\"entries\":[";
   for (size_t i = 0; i < count; ++i) {
     if (i > 0)

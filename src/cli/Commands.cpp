@@ -12,6 +12,7 @@ int RunDelete(const TArgs& args);
 int RunCrop(const TArgs& args);
 int RunConvert(const TArgs& args);
 int RunDemo(const TArgs& args);
+int RunRepair(const TArgs& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -24,16 +25,18 @@ const std::vector<TCommand>& Commands() {
        "file)\n"
        "  --password P     the password of a Pak library\n"
        "Prints kind, bit count, entry count and, for every entry, its size, drawing\n"
-       "offset and pixel format."},
+       "offset and pixel format; a damaged library is named so in \"damaged\"."},
       {"create",
-       "create LIBRARY --kind wil|wzl|pak --bits 8|16|24|32 [--password P]",
-       "creates an empty library (a Pak file with the password, default \"kestrovel\")",
-       {},
+       "create LIBRARY [--kind wil|wzl|pak] [--bits 8|16|24|32] [--password P] [--force]",
+       "creates an empty library (the kind from the name's extension; a Pak file with the "
+       "password, default \"kestrovel\"); --force replaces an existing one",
+       {"force"},
        RunCreate,
-       "  LIBRARY          the new library file (.wil, .wzl or .pak)\n"
-       "  --kind K         wil (the default), wzl or pak\n"
+       "  LIBRARY          the new library file; .wil, .wzl or .pak tells its kind\n"
+       "  --kind K         wil, wzl or pak; must agree with the name's extension\n"
        "  --bits N         8 (the default), 16, 24 or 32; a Wzl library keeps one per entry\n"
-       "  --password P     the password of a new Pak library (default \"kestrovel\")"},
+       "  --password P     the password of a new Pak library (default \"kestrovel\")\n"
+       "  --force          replaces a library of that name; without it one is refused"},
       {"offset",
        "offset LIBRARY INDEX X Y [--password P]",
        "changes one entry's drawing offset in the library file",
@@ -110,6 +113,15 @@ const std::vector<TCommand>& Commands() {
        "  TARGET           the new library, ending in .pak or .wzl\n"
        "  --compress       compresses the entries of the new library\n"
        "  --password P     the password of a new Pak library (default \"kestrovel\")"},
+      {"repair",
+       "repair LIBRARY",
+       "rebuilds the index of a damaged wil or wzl library from its data file; the old index "
+       "is kept as INDEX.bak",
+       {},
+       RunRepair,
+       "  LIBRARY          a .wil or .wzl library whose index file is damaged or missing\n"
+       "The entries are found again by walking the data file; the old index is kept\n"
+       "beside it with .bak appended. The result says how many entries were found."},
       {"demo",
        "demo DIR",
        "writes a small set of demo libraries, one of each kind",

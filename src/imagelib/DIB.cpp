@@ -108,7 +108,8 @@ uint8_t NearestPaletteIndex(uint32_t rgb) {
 bool TDIB::SetSize(int width, int height, int bitCount) {
   Clear();
   const int64_t row = DibRowBytes(width, bitCount);
-  if (row < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) {
+  if (row < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      row * height > kMaxDecodedBytes) {
     return false;
   }
   m_width = width;
