@@ -8,6 +8,7 @@
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
+#include "ops/DecodeEntries.h"
 
 namespace qv::cli {
 
@@ -33,10 +34,9 @@ size_t EntryCount(TGameImages& library) {
   return library.m_Images.size();
 }
 
-void WriteWisEntry(std::ostream& out, TWis& wis, int index) {
+void WriteWisEntry(std::ostream& out, TWis& wis, int index, const TDecodedEntry& decoded) {
   const auto head = wis.ImageHead(index);
-  int32_t x = 0, y = 0;
-  const auto graphic = wis.Get(index, x, y);
+  const auto& graphic = decoded.Graphic;
   out << "{\"index\":" << index << ",\"empty\":false,\"blank\":false";
   if (!graphic)
     out << ",\"decodable\":false";
@@ -47,14 +47,14 @@ void WriteWisEntry(std::ostream& out, TWis& wis, int index) {
       << ",\"compressed\":" << (head && head->Compressed == 1 ? "true" : "false") << "}";
 }
 
-void WriteEntry(std::ostream& out, TGameImages& library, int index) {
+void WriteEntry(std::ostream& out, TGameImages& library, int index, const TDecodedEntry& decoded) {
   if (auto* wis = dynamic_cast<TWis*>(&library)) {
-    WriteWisEntry(out, *wis, index);
+    WriteWisEntry(out, *wis, index, decoded);
     return;
   }
   const TImageData& entry = *library.m_Images[static_cast<size_t>(index)];
-  int32_t x = 0, y = 0;
-  const auto graphic = library.Get(index, x, y);
+  int32_t x = decoded.X, y = decoded.Y;
+  const auto& graphic = decoded.Graphic;
   const bool empty = entry.Empty();
   const bool decodable = graphic != nullptr;
   const int width = decodable ? graphic->Width() : 0;
@@ -99,11 +99,13 @@ int RunInfo(const TArgs& args) {
       << ",\"bitCount\":" << library->BitCount() << ",\"count\":" << count;
   WriteKindFields(out, *library);
   out << ",\"entries\":[";
-  for (size_t i = 0; i < count; ++i) {
+  // Entries are decoded on every core and written here in order.
+  DecodeEntries(*library, 0, static_cast<int>(count) - 1, [&](int i, TDecodedEntry& decoded) {
     if (i > 0)
       out << ",";
-    WriteEntry(out, *library, static_cast<int>(i));
-  }
+    WriteEntry(out, *library, i, decoded);
+    return true;
+  });
   out << "]}\n";
   std::cout << out.str();
   return kExitOk;

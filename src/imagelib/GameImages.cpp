@@ -32,7 +32,8 @@ TGameImages::~TGameImages() {
   TGameImages::Finalize();
 }
 
-std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t, bool, TDIB*) {
+std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t, bool,
+                                                        TDIB*) const {
   return nullptr;
 }
 
@@ -84,7 +85,21 @@ void TGameImages::EndUpdate() {
   m_nIndex = -1;
 }
 
-void TGameImages::Convert(const TImageData*, TGameImages&, bool) {}
+std::unique_ptr<TImageData> TGameImages::ConvertEntry(const TImageData*, const TGameImages&,
+                                                      bool) const {
+  return nullptr;
+}
+
+void TGameImages::AppendConverted(std::unique_ptr<TImageData> entry) {
+  if (!entry)
+    return;
+  m_nSize += entry->DataSize + 4;
+  m_Images.push_back(std::move(entry));
+}
+
+void TGameImages::Convert(const TImageData* source, const TGameImages& sourceLib, bool compress) {
+  AppendConverted(ConvertEntry(source, sourceLib, compress));
+}
 
 bool TGameImages::CreateFile(int bitCount, const std::string&) {
   switch (FImageType) {
@@ -104,7 +119,10 @@ std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) {
 }
 
 bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  return AddEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::AddEntry(std::unique_ptr<TImageData> entry) {
   if (!entry)
     return false;
   m_nSize += entry->DataSize + 4;
@@ -115,8 +133,11 @@ bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* a
 bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
   if (!ValidIndex(m_nIndex))
     return false;
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
-  if (!entry)
+  return InsertEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::InsertEntry(std::unique_ptr<TImageData> entry) {
+  if (!ValidIndex(m_nIndex) || !entry)
     return false;
   m_nSize += entry->DataSize + 4;
   m_Images.insert(m_Images.begin() + m_nIndex, std::move(entry));
@@ -127,8 +148,14 @@ bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress,
 bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
   if (!ValidIndex(m_nIndex))
     return false;
+  // The old entry goes before the new one is built: only one of them is held.
   m_Images[static_cast<size_t>(m_nIndex)].reset();
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  return ReplaceEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::ReplaceEntry(std::unique_ptr<TImageData> entry) {
+  if (!ValidIndex(m_nIndex))
+    return false;
   if (!entry) {
     m_Images.erase(m_Images.begin() + m_nIndex);
     return false;
@@ -164,8 +191,23 @@ bool TGameImages::Fill(int startIndex, int stopIndex, const TNotifyEvent& onProg
   return true;
 }
 
-bool TGameImages::AutoChange(int) {
-  return false;
+std::optional<std::unique_ptr<TImageData>> TGameImages::CroppedEntry(int) const {
+  return std::nullopt;
+}
+
+bool TGameImages::AutoChange(int index) {
+  auto cropped = CroppedEntry(index);
+  if (!cropped)
+    return false;
+  PutCropped(index, std::move(*cropped));
+  return true;
+}
+
+void TGameImages::PutCropped(int index, std::unique_ptr<TImageData> entry) {
+  if (!ValidIndex(index))
+    return;
+  m_Images[static_cast<size_t>(index)].reset();
+  ReplaceSlot(index, std::move(entry));
 }
 
 void TGameImages::AutoChangeAll() {}

@@ -231,7 +231,8 @@ void TWil::SetPoint(int index, TPoint point) {
   std::memcpy(entry.Image.data(), head.data(), head.size());
 }
 
-std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool, TDIB*) {
+std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool,
+                                                 TDIB*) const {
   auto entry = std::make_unique<TImageData>();
   if (bitmap.BitCount() != FBitCount) {
     if (bitmap.Empty()) {
@@ -307,31 +308,29 @@ void TWil::SaveFiles() {
   m_IndexFileName = indexName;
 }
 
-bool TWil::AutoChange(int index) {
+std::optional<std::unique_ptr<TImageData>> TWil::CroppedEntry(int index) const {
   if (!FInitialized || !ValidIndex(index))
-    return false;
-  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+    return std::nullopt;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   if (entry.Empty())
-    return false;
+    return std::nullopt;
   const TWilHead head = ReadHead(entry.Image);
   if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16)
-    return false;
+    return std::nullopt;
   TDIB picture;
   if (!picture.SetSize(head.Width, head.Height, FBitCount))
-    return false;
+    return std::nullopt;
   std::memcpy(picture.PBits(), entry.Image.data() + entry.HeaderSize,
               std::min(picture.ImageSize(), entry.Image.size() - entry.HeaderSize));
   const auto margins = FindMargins(picture);
   if (!margins)
-    return false;
+    return std::nullopt;
   const int32_t x = static_cast<int16_t>(head.X + margins->Left);
   const int32_t y = static_cast<int16_t>(head.Y + margins->Top);
   TDIB cropped =
       picture.CopyWindow(margins->Left, margins->Top, head.Width - margins->Left - margins->Right,
                          head.Height - margins->Top - margins->Bottom);
-  m_Images[static_cast<size_t>(index)].reset();
-  ReplaceSlot(index, BuildImageData(cropped, x, y, false, nullptr));
-  return true;
+  return BuildImageData(cropped, x, y, false, nullptr);
 }
 
 bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {

@@ -310,7 +310,7 @@ void TWzl::SetPoint(int index, TPoint point) {
 }
 
 std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                                 TDIB* alpha) {
+                                                 TDIB* alpha) const {
   auto entry = std::make_unique<TImageData>();
   entry->boCompression = compress;
   if (bitmap.Empty() || static_cast<int64_t>(bitmap.Width()) * bitmap.Height() <= 4) {
@@ -367,14 +367,12 @@ std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_
   return entry;
 }
 
-void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compress) {
-  m_Images.push_back(std::make_unique<TImageData>());
-  TImageData& entry = *m_Images.back();
-  entry.boCompression = compress;
+std::unique_ptr<TImageData> TWzl::ConvertEntry(const TImageData* source,
+                                               const TGameImages& sourceLib, bool compress) const {
+  auto entry = std::make_unique<TImageData>();
   if (sourceLib.ImageType() != TImageType::t_Wil || source == nullptr || source->Empty() ||
       source->HeaderSize < 8 || source->Image.size() < static_cast<size_t>(source->HeaderSize)) {
-    entry.boCompression = false;
-    return;
+    return entry;
   }
   const uint8_t* wil = source->Image.data();
   TWzlImageHead head;
@@ -383,10 +381,8 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
   head.X = GetI16(wil + 4);
   head.Y = GetI16(wil + 6);
   head.PixelFormat = PixelFormatOfBits(sourceLib.BitCount());
-  if (head.Blank()) {
-    entry.boCompression = false;
-    return;
-  }
+  if (head.Blank())
+    return entry;
   // Both kinds store the same bottom-up padded rows: the pixels are copied.
   const uint8_t* pixels = wil + source->HeaderSize;
   const size_t count = source->Image.size() - static_cast<size_t>(source->HeaderSize);
@@ -398,19 +394,17 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
   }
   const bool compressed = !packed.empty();
   const size_t dataBytes = compressed ? packed.size() : count;
-  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize) {
-    entry.boCompression = false;
-    return;
-  }
+  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize)
+    return entry;
   head.DataLength = compressed ? static_cast<int32_t>(packed.size()) : 0;
-  entry.boCompression = compressed;
-  entry.HeaderSize = TWzlImageHead::kSize;
-  entry.DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
-  entry.Image.resize(static_cast<size_t>(entry.DataSize));
-  head.Write(entry.Image.data());
-  std::memcpy(entry.Image.data() + TWzlImageHead::kSize, compressed ? packed.data() : pixels,
+  entry->boCompression = compressed;
+  entry->HeaderSize = TWzlImageHead::kSize;
+  entry->DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
+  entry->Image.resize(static_cast<size_t>(entry->DataSize));
+  head.Write(entry->Image.data());
+  std::memcpy(entry->Image.data() + TWzlImageHead::kSize, compressed ? packed.data() : pixels,
               dataBytes);
-  m_nSize += entry.DataSize + 4;
+  return entry;
 }
 
 void TWzl::EndUpdate() {
@@ -459,25 +453,25 @@ void TWzl::SaveFiles() {
   m_IndexFileName = indexName;
 }
 
-bool TWzl::AutoChange(int index) {
+std::optional<std::unique_ptr<TImageData>> TWzl::CroppedEntry(int index) const {
   if (!FInitialized || !ValidIndex(index))
-    return false;
+    return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   const auto head = TWzlImageHead::FromEntry(entry);
   if (!head || head->Blank() || int64_t{head->Width} * head->Height <= 16)
-    return false;
+    return std::nullopt;
   auto pixels = UnpackWzlEntry(entry);
   if (!pixels)
-    return false;
+    return std::nullopt;
   TDIB picture;
   if (!picture.SetSize(head->Width, head->Height, pixels->Bits))
-    return false;
+    return std::nullopt;
   std::memcpy(picture.PBits(), pixels->Colour.data(),
               std::min(pixels->Colour.size(), picture.ImageSize()));
   // With an alpha plane, a pixel is blank where it is fully transparent.
   const auto margins = FindMargins(pixels->Alpha ? *pixels->Alpha : picture);
   if (!margins)
-    return false;
+    return std::nullopt;
   const int left = margins->Left, top = margins->Top;
   const int width = head->Width - margins->Left - margins->Right;
   const int height = head->Height - margins->Top - margins->Bottom;
@@ -488,10 +482,7 @@ bool TWzl::AutoChange(int index) {
   const int32_t x = static_cast<int16_t>(head->X + left);
   const int32_t y = static_cast<int16_t>(head->Y + top);
   const bool compress = head->DataLength > 0;
-  auto rebuilt = BuildImageData(cropped, x, y, compress, croppedAlpha ? &*croppedAlpha : nullptr);
-  m_Images[static_cast<size_t>(index)].reset();
-  ReplaceSlot(index, std::move(rebuilt));
-  return true;
+  return BuildImageData(cropped, x, y, compress, croppedAlpha ? &*croppedAlpha : nullptr);
 }
 
 bool TWzl::CreateEmptyFiles(const std::string& fileName) {

@@ -1,7 +1,11 @@
 #include "ops/CropEntries.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "util/OrderedPipeline.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -41,16 +45,32 @@ TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress) {
   if (library.Initialized() && !library.Updating()) {
     const int count = library.ImageCount();
     library.BeginUpdate(-1);
+    // Entries are decoded, cropped and compressed again on every core; the
+    // cropped entries go back into the list here, in order. A slot whose
+    // cropped picture cannot be stored is removed only at the end, so the
+    // entry numbers the workers read by stay put (and no entry is skipped).
+    std::vector<int> removed;
     try {
-      for (int j = 0; j < count; ++j) {
-        if (progress)
-          progress(j + 1, count);
-        if (library.AutoChange(j))
-          ++result.Cropped;
-      }
+      TOrderedPipeline<std::optional<std::unique_ptr<TImageData>>> pipeline;
+      pipeline.Run(
+          count, [&library](int j) { return library.CroppedEntry(j); },
+          [&](int j, std::optional<std::unique_ptr<TImageData>>& cropped) {
+            if (progress)
+              progress(j + 1, count);
+            if (cropped) {
+              ++result.Cropped;
+              if (*cropped)
+                library.PutCropped(j, std::move(*cropped));
+              else
+                removed.push_back(j);
+            }
+            return true;
+          });
     } catch (const std::exception& e) {
       result.Error = e.what();
     }
+    for (auto j = removed.rbegin(); j != removed.rend(); ++j)
+      library.PutCropped(*j, nullptr);
     CloseUpdate(library, result);
   }
   result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
