@@ -1,6 +1,7 @@
 #include "imagelib/GameImages.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
@@ -220,7 +221,78 @@ void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& widt
   DrawStretched(*graphic, canvas, x, y, width, height);
 }
 
+namespace {
+
+// The first and one past the last non-zero byte of n bytes (n, n when all
+// are zero); eight bytes at a time, as blank margins are long.
+size_t FirstNonZero(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != 0)
+      break;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != 0)
+      return i;
+  }
+  return n;
+}
+
+size_t EndOfNonZero(const uint8_t* p, size_t n) {
+  size_t i = n;
+  for (; i >= 8; i -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i - 8, 8);
+    if (word != 0)
+      break;
+  }
+  for (; i > 0; --i) {
+    if (p[i - 1] != 0)
+      return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  const int bits = picture.BitCount();
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return FindMarginsPixelwise(picture);
+  // A pixel is blank when its raw value is 0, that is when all its bytes
+  // are 0; so the first column with ink is the smallest first ink of any
+  // row, the last one the largest last ink, and each row is one byte scan.
+  const size_t pixelBytes = static_cast<size_t>(bits / 8);
+  const size_t rowBytes = static_cast<size_t>(w) * pixelBytes;
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture.ScanLine(y);
+    const size_t first = FirstNonZero(row, rowBytes);
+    if (first == rowBytes)
+      continue;
+    const size_t end = EndOfNonZero(row, rowBytes);
+    if (top < 0)
+      top = y;
+    bottom = y;
+    left = std::min(left, static_cast<int>(first / pixelBytes));
+    right = std::max(right, static_cast<int>((end - 1) / pixelBytes));
+  }
+  if (top < 0)
+    return std::nullopt;  // no ink at all: nothing to crop
+  TMargins m;
+  m.Top = top > 0 ? top - 1 : 0;
+  m.Left = left > 0 ? left - 1 : 0;
+  m.Bottom = bottom < h - 1 ? h - 1 - bottom : 0;
+  m.Right = right < w - 1 ? w - 1 - right : 0;
+  if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0)
+    return std::nullopt;
+  return m;
+}
+
+std::optional<TGameImages::TMargins> TGameImages::FindMarginsPixelwise(const TDIB& picture) {
   const int w = picture.Width(), h = picture.Height();
   auto rowHasInk = [&](int y) {
     for (int x = 0; x < w; ++x) {

@@ -59,27 +59,27 @@ class TGameImages {
   TGameImages& operator=(const TGameImages&) = delete;
 
   // Slot 0 is BuildImageData (protected, below).
-  virtual TGraphic* GetBitmap(int index);                                                 // slot 1
-  virtual TPoint GetPoint(int index);                                                     // slot 2
-  virtual void SetPoint(int index, TPoint point);                                         // slot 3
-  virtual std::unique_ptr<TDIB> FillDIB();                                                // slot 4
-  virtual void Initialize();                                                              // slot 5
-  virtual void Finalize();                                                                // slot 6
-  virtual void BeginUpdate(int index);                                                    // slot 7
-  virtual void EndUpdate();                                                               // slot 8
+  virtual TGraphic* GetBitmap(int index);          // slot 1
+  virtual TPoint GetPoint(int index);              // slot 2
+  virtual void SetPoint(int index, TPoint point);  // slot 3
+  virtual std::unique_ptr<TDIB> FillDIB();         // slot 4
+  virtual void Initialize();                       // slot 5
+  virtual void Finalize();                         // slot 6
+  virtual void BeginUpdate(int index);             // slot 7
+  virtual void EndUpdate();                        // slot 8
   // Slot 9: ConvertEntry, then AppendConverted.
   void Convert(const TImageData* source, const TGameImages& sourceLib, bool compress);
-  virtual bool CreateFile(int bitCount, const std::string& password);                     // slot 10
-  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);               // slot 11
-  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);       // slot 12
-  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);     // slot 13
-  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);       // slot 14
+  virtual bool CreateFile(int bitCount, const std::string& password);                  // slot 10
+  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);            // slot 11
+  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);    // slot 12
+  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);  // slot 13
+  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);    // slot 14
   virtual bool Replace(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
                        TDIB* alpha);  // slot 15
   virtual bool Insert(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                      TDIB* alpha);    // slot 16
-  bool AutoChange(int index);          // slot 17: CroppedEntry, then PutCropped
-  virtual void AutoChangeAll();        // slot 18
+                      TDIB* alpha);  // slot 16
+  bool AutoChange(int index);        // slot 17: CroppedEntry, then PutCropped
+  virtual void AutoChangeAll();      // slot 18
 
   // The batch steps split in two, so the costly half (decoding,
   // compressing) can run for several entries at once on worker threads while
@@ -170,6 +170,9 @@ class TGameImages {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
   static std::optional<TMargins> FindMargins(const TDIB& picture);
+  // The same, pixel by pixel through the bitmap's pixel read (depths below
+  // 8 bits).
+  static std::optional<TMargins> FindMarginsPixelwise(const TDIB& picture);
 
   // The entry offsets listed by an index file whose header (headerSize
   // bytes) holds the count at byte 44; the count is clamped to the offsets
