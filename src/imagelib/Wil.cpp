@@ -189,11 +189,14 @@ std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
     return std::make_unique<TGraphic>(std::move(*blank));
   }
   auto graphic = std::make_unique<TGraphic>();
-  if (!graphic->Dib.SetSize(head.Width, head.Height, FBitCount))
+  if (!graphic->Dib.SetSizeUnfilled(head.Width, head.Height, FBitCount))
     return nullptr;
+  // One copy of the stored rows; rows the entry does not hold read as 0.
   const size_t available = entry.Image.size() - static_cast<size_t>(entry.HeaderSize);
-  std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize,
-              std::min(available, graphic->Dib.ImageSize()));
+  const size_t size = graphic->Dib.ImageSize();
+  const size_t copied = std::min(available, size);
+  std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize, copied);
+  std::memset(graphic->Dib.PBits() + copied, 0, size - copied);
   if (x)
     *x = head.X;
   if (y)
