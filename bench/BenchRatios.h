@@ -2,7 +2,8 @@
 
 // Keeps every benchmark's wall time by name while printing as usual, so a
 // program can end with its figures as ratios against references measured in
-// the same run.
+// the same run. Of repeated runs the fastest counts: on a machine shared
+// with other work, the fastest run is the one least disturbed.
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   TRatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations > 0)
-        Seconds[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.iterations <= 0 || run.run_type != Run::RT_Iteration)
+        continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      auto [at, added] = Seconds.emplace(run.run_name.function_name, seconds);
+      if (!added && seconds < at->second)
+        at->second = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }

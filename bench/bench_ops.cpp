@@ -365,8 +365,14 @@ int main(int argc, char** argv) {
   qvbench::PrintLoad();
   WilPath();  // built before anything is timed
   RgbSprites();
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+  // The long exports run once; the shorter steps a few times (the fastest
+  // run counts).
+  auto add = [](const char* name, void (*fn)(benchmark::State&), int repetitions = 1) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
   };
   // In this order: the imports read what the exports wrote.
   add("export_png_1_worker", BM_ExportPngOneWorker);
@@ -379,9 +385,9 @@ int main(int argc, char** argv) {
   add("decode_png_files_plain_libpng", BM_DecodePngPlain);
   add("import_bmp_folder", BM_ImportBmp);
   add("read_bmp_files", BM_ReadBmpBytes);
-  add("open_and_decode_all", BM_OpenAndDecodeAll);
-  add("convert_wil_to_pak_compressed", BM_ConvertWilToPakCompressed);
-  add("crop_all", BM_CropAll);
+  add("open_and_decode_all", BM_OpenAndDecodeAll, 5);
+  add("convert_wil_to_pak_compressed", BM_ConvertWilToPakCompressed, 3);
+  add("crop_all", BM_CropAll, 3);
   qvbench::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   qvbench::PrintLoad();
   const Libraries& libs = Built();  // before anything is timed
   auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)->Iterations(5)->UseRealTime()->Unit(
+    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Repetitions(7)->UseRealTime()->Unit(
         benchmark::kMillisecond);
   };
   add("pak_open_decode_all", BM_PakOpenDecodeAll);

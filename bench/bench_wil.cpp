@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   qvbench::PrintLoad();
   LibraryPath();  // made before anything is timed
   auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)->UseRealTime()->MinTime(2.0)->Unit(
+    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Repetitions(25)->UseRealTime()->Unit(
         benchmark::kMillisecond);
   };
   add("cat_file", BM_CatFile);

@@ -36,10 +36,13 @@ class TOrderedPipeline {
   int Threads() const { return m_nThreads; }
   int Window() const { return m_nWindow; }
 
-  // Calls produce(i) for i in [0, count) on the worker threads, in any order
+  // Calls produce(i) for i in [0, count) on Threads() threads, in any order
   // and at most Window() items ahead of the first result not yet consumed,
   // and consume(i, result) on the calling thread for i = 0, 1, ... in order.
-  // With one thread everything runs on the calling thread. An exception of
+  // The calling thread is one of the threads: while the result it needs
+  // next is not ready it produces items itself rather than wait, so cheap
+  // items cost little more than a plain loop. With one thread everything
+  // runs on the calling thread in order. An exception of
   // produce is rethrown here when its item's turn comes (the items before it
   // are consumed first); an exception of consume goes on as it is. Either
   // way, and when consume stops the run, the workers finish the item they
@@ -56,7 +59,7 @@ class TOrderedPipeline {
       return count;
     }
     TRun run(count, m_nWindow, produce);
-    const int workers = std::min(m_nThreads, count);
+    const int workers = std::min(m_nThreads - 1, count - 1);
     TWorkers threads(run, workers);
     for (int i = 0; i < count; ++i) {
       TSlot slot = run.Take(i);
@@ -92,14 +95,7 @@ class TOrderedPipeline {
             return;
           index = m_nNext++;
         }
-        TSlot slot;
-        try {
-          slot.Value.emplace(m_Produce(index));
-        } catch (...) {
-          // Handed to the calling thread, which rethrows it in turn.
-          slot.Error = std::current_exception();
-        }
-        slot.Ready = true;
+        TSlot slot = Produce(index);
         {
           std::lock_guard<std::mutex> lock(m_Lock);
           SlotOf(index) = std::move(slot);
@@ -108,12 +104,23 @@ class TOrderedPipeline {
       }
     }
 
-    // The calling thread: waits for item index and takes its result.
+    // The calling thread: takes the result of item index, producing the
+    // next items itself while it is not ready.
     TSlot Take(int index) {
       TSlot slot;
       {
         std::unique_lock<std::mutex> lock(m_Lock);
-        m_Produced.wait(lock, [&] { return SlotOf(index).Ready; });
+        while (!SlotOf(index).Ready) {
+          if (!m_boStop && m_nNext < m_nCount && HasRoom()) {
+            const int item = m_nNext++;
+            lock.unlock();
+            TSlot made = Produce(item);
+            lock.lock();
+            SlotOf(item) = std::move(made);
+            continue;
+          }
+          m_Produced.wait(lock);
+        }
         slot = std::move(SlotOf(index));
         SlotOf(index) = TSlot{};
         m_nConsumed = index + 1;
@@ -131,6 +138,17 @@ class TOrderedPipeline {
     }
 
    private:
+    TSlot Produce(int index) {
+      TSlot slot;
+      try {
+        slot.Value.emplace(m_Produce(index));
+      } catch (...) {
+        // Handed to the calling thread, which rethrows it in turn.
+        slot.Error = std::current_exception();
+      }
+      slot.Ready = true;
+      return slot;
+    }
     bool HasRoom() const { return m_nNext < m_nConsumed + static_cast<int>(m_Slots.size()); }
     TSlot& SlotOf(int index) { return m_Slots[static_cast<size_t>(index) % m_Slots.size()]; }
 
