@@ -44,12 +44,25 @@ std::vector<uint8_t> HalfAlphaPlane(const TDIB& alpha) {
   return plane;
 }
 
-std::unique_ptr<TGraphic> MakeGraphic(TWzlPixels pixels) {
+// A bitmap of the head's size and depth holding the colour rows given (one
+// copy; rows they do not reach read as 0).
+std::unique_ptr<TGraphic> ColourGraphic(const TWzlImageHead& head, int bits, const uint8_t* rows,
+                                        size_t count) {
   auto graphic = std::make_unique<TGraphic>();
-  if (!graphic->Dib.SetSize(pixels.Head.Width, pixels.Head.Height, pixels.Bits))
+  if (!graphic->Dib.SetSizeUnfilled(head.Width, head.Height, bits))
     return nullptr;
-  std::memcpy(graphic->Dib.PBits(), pixels.Colour.data(),
-              std::min(pixels.Colour.size(), graphic->Dib.ImageSize()));
+  const size_t size = graphic->Dib.ImageSize();
+  const size_t copied = std::min(count, size);
+  std::memcpy(graphic->Dib.PBits(), rows, copied);
+  std::memset(graphic->Dib.PBits() + copied, 0, size - copied);
+  return graphic;
+}
+
+std::unique_ptr<TGraphic> MakeGraphic(TWzlPixels pixels) {
+  auto graphic =
+      ColourGraphic(pixels.Head, pixels.Bits, pixels.Colour.data(), pixels.Colour.size());
+  if (!graphic)
+    return nullptr;
   if (pixels.Alpha)
     *graphic = TGraphic::WithAlpha(std::move(graphic->Dib), *pixels.Alpha);
   return graphic;
@@ -268,10 +281,16 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
       return nullptr;
     return std::make_unique<TGraphic>(std::move(*blank));
   }
-  auto pixels = UnpackWzlEntry(entry);
-  if (!pixels)
-    return nullptr;
-  auto graphic = MakeGraphic(std::move(*pixels));
+  std::unique_ptr<TGraphic> graphic;
+  const int bits = BitsOfPixelFormat(head->PixelFormat);
+  const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
+  if (head->DataLength <= 0 && bits != 0 && static_cast<uint64_t>(ColourBytes(*head)) <= stored) {
+    // Raw rows go straight from the entry into the bitmap.
+    graphic = ColourGraphic(*head, bits, entry.Image.data() + TWzlImageHead::kSize,
+                            static_cast<size_t>(ColourBytes(*head)));
+  } else if (auto pixels = UnpackWzlEntry(entry)) {
+    graphic = MakeGraphic(std::move(*pixels));
+  }
   if (!graphic)
     return nullptr;
   if (x)
