@@ -3,9 +3,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
 
+#include "app/AnimationStrip.h"
 #include "app/AppState.h"
 #include "app/EntryFiles.h"
 #include "app/MainToolBar.h"
@@ -65,7 +70,6 @@ TEditActions::TEditActions(TfrmMain& main)
   // The creation dialog overwrites without asking, as a new library is
   // meant to replace what was there.
   m_saveDialog2->setOption(QFileDialog::DontConfirmOverwrite, true);
-  m_saveDialog2->setDefaultSuffix(QStringLiteral("Data"));
 }
 
 void TEditActions::Connect() {
@@ -125,6 +129,9 @@ void TEditActions::ToolButtonCreateFileClick() {
   }
   m_saveDialog2->setWindowTitle(title);
   m_saveDialog2->setNameFilters({filter});
+  // A name typed without an extension gets the kind's own, so the file
+  // list shows the new library.
+  m_saveDialog2->setDefaultSuffix(QString::fromLatin1(CreateExtension(params.Kind)).mid(1));
   const QString proposed =
       QString::fromStdString(ProposedCreateName(m_lastCreateName.toStdString(), params.Kind));
   // The first time there is no folder yet: the dialog keeps its own.
@@ -264,41 +271,98 @@ void TEditActions::ToolButtonAddManyClick() {
   m_main.StatusRefresh(g_nSelectIndex);
 }
 
+TEntryRange TEditActions::GridSelection() const {
+  return m_main.Grid()->SelectedRange(g_GameImages ? g_GameImages->ImageCount() : 0);
+}
+
 void TEditActions::ToolButtonSaveManyBMPClick() {
   if (!LibraryReady())
     return;
-  m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(), g_GameImages->ImageCount() - 1);
+  // A run of entries chosen in the grid is the range to export.
+  const TEntryRange selected = GridSelection();
+  if (!selected.Empty()) {
+    m_main.Forms().frmOutPutDlg->Open(selected.First, selected.Last);
+  } else {
+    m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(), g_GameImages->ImageCount() - 1);
+  }
+}
+
+bool TEditActions::ApplyOffset(int entry, TPoint point) {
+  const QString failed = QString::fromUtf8("图片坐标修改失败 ！！！");
+  try {
+    g_GameImages->SetPoint(entry, point);
+  } catch (const EFileError& e) {
+    // The entry's header could not be written; the file keeps the old offset.
+    WriteLog(g_sAppDir, e.what(), true);
+    ShowMessage(&m_main, failed, QString::fromStdString(e.what()));
+    return false;
+  }
+  if (g_GameImages->GetPoint(entry) != point) {
+    // An empty entry (or a Wis record pointing past the file's end) has no
+    // header to hold an offset: nothing was stored, and that is said.
+    ShowMessage(
+        &m_main, failed,
+        QString::fromUtf8("entry %1 has no header in the file to hold an offset").arg(entry));
+    return false;
+  }
+  return true;
 }
 
 void TEditActions::ToolButtonXYClick() {
   if (!LibraryReady())
     return;
-  TBusyGuard busy;
+  bool stored = false;
   const int current = m_main.CurrentEntry();
-  if (current >= g_GameImages->ImageCount())
-    return;
-  const TPoint point = g_GameImages->GetPoint(current);
-  TfrmXYDlg* dialog = m_main.Forms().frmXYDlg;
-  dialog->EditX->setValue(point.X);
-  dialog->EditY->setValue(point.Y);
-  if (dialog->exec() != TfrmXYDlg::kModalOk)
-    return;
-  try {
-    g_GameImages->SetPoint(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
-  } catch (const EFileError& e) {
-    // The entry's header could not be written; the file keeps the old offset.
-    WriteLog(g_sAppDir, e.what(), true);
-    ShowMessage(&m_main, QString::fromUtf8("图片坐标修改失败 ！！！"),
-                QString::fromStdString(e.what()));
-    return;
+  {
+    TBusyGuard busy;
+    if (current >= g_GameImages->ImageCount())
+      return;
+    const TPoint point = g_GameImages->GetPoint(current);
+    TfrmXYDlg* dialog = m_main.Forms().frmXYDlg;
+    dialog->EditX->setValue(point.X);
+    dialog->EditY->setValue(point.Y);
+    if (dialog->exec() != TfrmXYDlg::kModalOk)
+      return;
+    stored = ApplyOffset(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
   }
+  if (!stored)
+    return;
+  // The preview (in the anchor view, its place) and the status line show
+  // the new offset at once.
+  m_main.StatusRefresh(current);
   ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
+}
+
+void TEditActions::MoveOffset(int dx, int dy) {
+  if (!LibraryReady() || m_main.Preview()->Strip()->Playing())
+    return;
+  const int entry = m_main.Preview()->ShownEntry();
+  if (entry < 0 || entry >= g_GameImages->ImageCount())
+    return;
+  {
+    TBusyGuard busy;
+    const TPoint now = g_GameImages->GetPoint(entry);
+    // Offsets are stored as signed 16-bit numbers.
+    constexpr int64_t kLow = std::numeric_limits<int16_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int16_t>::max();
+    const TPoint moved{static_cast<int32_t>(std::clamp<int64_t>(int64_t{now.X} + dx, kLow, kHigh)),
+                       static_cast<int32_t>(std::clamp<int64_t>(int64_t{now.Y} + dy, kLow, kHigh))};
+    if (moved == now || !ApplyOffset(entry, moved))
+      return;
+  }
+  m_main.StatusRefresh(entry);
 }
 
 void TEditActions::ToolButtonDelClick() {
   if (!LibraryReady())
     return;
-  m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+  // A run of entries chosen in the grid is the range proposed for deletion.
+  const TEntryRange selected = GridSelection();
+  if (!selected.Empty()) {
+    m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
+  } else {
+    m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+  }
   if (!g_GameImages)
     return;
   if (g_nSelectIndex < 0) {
@@ -320,8 +384,13 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
   if (!LibraryReady())
     return;
   const int current = m_main.CurrentEntry();
+  const TEntryRange selected = GridSelection();
   TCropResult result;
-  {
+  if (!selected.Empty()) {
+    // A run of entries chosen in the grid is cropped as "优化所有" crops
+    // the whole library: one update, its progress and its stop button.
+    result = CropWithProgress(selected.First, selected.Last, false);
+  } else {
     TBusyGuard busy;
     result = CropEntry(*g_GameImages, current);
   }
@@ -333,22 +402,40 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
   ShowMessage(&m_main, QString::fromStdString(result.Message));
 }
 
+TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
+  TBusyGuard busy;
+  TOpenFlow& flow = m_main.OpenFlow();
+  TPreviewPane* preview = m_main.Preview();
+  TCancelToken cancel;
+  // The stop button shows beside the progress bar for the run, whichever
+  // way it ends.
+  struct TStopButton {
+    QPushButton* Button;
+    QMetaObject::Connection Link;
+    ~TStopButton() {
+      QObject::disconnect(Link);
+      Button->hide();
+    }
+  } stop{preview->StopButton(), QObject::connect(preview->StopButton(), &QPushButton::clicked,
+                                                 [&cancel] { cancel.Cancel(); })};
+  stop.Button->setEnabled(true);
+  stop.Button->show();
+  flow.DoBeginRead();
+  if (!all)
+    preview->ProgressBar()->setRange(0, last - first + 1);
+  struct TEndRead {
+    TOpenFlow& Flow;
+    ~TEndRead() { Flow.DoEndRead(); }
+  } endRead{flow};
+  const TProgressFn progress = [&flow](int, int) { flow.DoRead(); };
+  return all ? CropAllEntries(*g_GameImages, progress, &cancel)
+             : CropEntryRange(*g_GameImages, first, last, progress, &cancel);
+}
+
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
   if (!LibraryReady())
     return;
-  TCropResult result;
-  {
-    TBusyGuard busy;
-    TOpenFlow& flow = m_main.OpenFlow();
-    flow.DoBeginRead();
-    try {
-      result = CropAllEntries(*g_GameImages, [&flow](int, int) { flow.DoRead(); });
-    } catch (...) {
-      flow.DoEndRead();
-      throw;
-    }
-    flow.DoEndRead();
-  }
+  const TCropResult result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true);
   m_main.StatusRefresh(g_nSelectIndex);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

@@ -33,6 +33,42 @@ TMainToolBar::TMainToolBar(QWidget* parent) : QToolBar(parent), m_popupMenuDown(
   RzToolButtonChangeImageSizeAll =
       AddButton(QString::fromUtf8("优化所有"), S::SP_MediaSeekForward, 56);
   ToolButtonClose = AddButton(QString::fromUtf8("退出"), S::SP_DialogCancelButton, 50);
+  AddTipsAndShortcuts();
+}
+
+void TMainToolBar::AddTipsAndShortcuts() {
+  struct TTip {
+    QToolButton* Button;
+    const char* Tip;
+    const char* Keys;  // "" for none; "删除" has Del in the grid (TfrmMain)
+  };
+  const TTip tips[] = {
+      {ToolButtonOpenFile, "打开资源文件；箭头：最近打开的文件", "Ctrl+O"},
+      {ToolButtonCreateFile, "新建空的资源文件", "Ctrl+N"},
+      {ToolButtonPassWord, "管理 Pak 文件的密码列表", ""},
+      {ToolButtonChangePassWord, "更改打开的 Pak 文件的密码", ""},
+      {ToolButtonAdd, "导入一张图片：覆盖、插入或添加到尾部", "Ctrl+I"},
+      {ToolButtonSaveBMP, "把当前图片导出为 PNG、BMP 或 TGA 文件", "Ctrl+E"},
+      {ToolButtonAddMany, "从文件夹批量导入图片", "Ctrl+Shift+I"},
+      {ToolButtonSaveManyBMP, "批量导出图片到文件夹；网格中选中的范围自动填入", "Ctrl+Shift+E"},
+      {ToolButtonXY, "修改当前图片的偏移坐标", "Ctrl+P"},
+      {ToolButtonDel, "删除或清空一段图片；网格中选中的范围自动填入 (网格中按 Del)", ""},
+      {ToolButtonConvertData, "把资源文件转换为 Pak 或 Wzl 文件", ""},
+      {RzToolButtonCloseFile, "关闭资源文件", "Ctrl+W"},
+      {ToolButtonHomePage, "打开官方网站", ""},
+      {RzToolButtonChangeImageSize, "去掉当前图片(或网格中选中的几张图片)的空白边", "Ctrl+M"},
+      {RzToolButtonChangeImageSizeAll, "去掉所有图片的空白边", "Ctrl+Shift+M"},
+      {ToolButtonClose, "退出程序", "Ctrl+Q"},
+  };
+  for (const TTip& tip : tips) {
+    QString text = QString::fromUtf8(tip.Tip);
+    if (*tip.Keys != '\0') {
+      // A disabled button ignores its shortcut, as it ignores a click.
+      tip.Button->setShortcut(QKeySequence(QString::fromLatin1(tip.Keys)));
+      text += QStringLiteral(" (%1)").arg(QString::fromLatin1(tip.Keys));
+    }
+    tip.Button->setToolTip(text);
+  }
 }
 
 QToolButton* TMainToolBar::AddButton(const QString& caption, int glyph, int width) {

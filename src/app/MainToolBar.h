@@ -7,8 +7,9 @@ class QToolButton;
 
 namespace qv {
 
-// The main window's tool bar: 16 buttons, each a glyph above its caption.
-// "打开" also drops down the recent-files menu from its arrow.
+// The main window's tool bar: 16 buttons, each a glyph above its caption,
+// with a tooltip that says what it does and its keyboard shortcut. "打开"
+// also drops down the recent-files menu from its arrow.
 class TMainToolBar : public QToolBar {
   Q_OBJECT
  public:
@@ -37,6 +38,7 @@ class TMainToolBar : public QToolBar {
 
  private:
   QToolButton* AddButton(const QString& caption, int glyph, int width);
+  void AddTipsAndShortcuts();
   QMenu* m_popupMenuDown;
 };
 

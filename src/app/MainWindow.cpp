@@ -27,12 +27,14 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/ViewActions.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
 #include "dialogs/CreateDataDlg.h"
 #include "dialogs/DelDlg.h"
 #include "dialogs/InPutDlg.h"
 #include "dialogs/InPutManyDlg.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/XYDlg.h"
@@ -58,6 +60,7 @@ TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(par
   BuildLayout();
   m_openFlow = std::make_unique<TOpenFlow>(*this);
   m_actions = std::make_unique<TEditActions>(*this);
+  m_view = std::make_unique<TViewActions>(*this);
   ConnectSignals();
   m_timerStart = new QTimer(this);
   m_timerStart->setSingleShot(true);
@@ -68,6 +71,9 @@ TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(par
 
 TfrmMain::~TfrmMain() {
   g_GameImages.reset();
+  // The animation's timer and the view's handlers go before the widgets
+  // they refer to.
+  m_view.reset();
 }
 
 QString TfrmMain::Caption() {
@@ -128,6 +134,7 @@ void TfrmMain::ConnectSignals() {
   connect(m_preview, &TPreviewPane::TransparentClicked, this,
           [this] { DrawGridSelectCell(g_nSelectCol, g_nSelectRow); });
   m_actions->Connect();
+  m_view->Connect();
   connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
   connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
   connect(m_toolBar->ToolButtonClose, &QToolButton::clicked, this, &QWidget::close);
@@ -191,12 +198,32 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       FindFile();
       return true;
     }
+    if (watched == m_grid && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      // Del in the grid is "删除" for the chosen entries.
+      m_toolBar->ToolButtonDel->click();
+      return true;
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
 int TfrmMain::CurrentEntry() const {
   return m_grid->CurrentRow() * 10 + m_grid->CurrentColumn();
+}
+
+bool TfrmMain::ShowEntry(int entry) {
+  if (!g_GameImages || entry < 0 || entry >= g_GameImages->ImageCount())
+    return false;
+  int32_t x = 0, y = 0;
+  std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
+  g_nImageX = x;
+  g_nImageY = y;
+  if (!graphic)
+    return false;
+  g_nImageWidth = graphic->Width();
+  g_nImageHeight = graphic->Height();
+  m_preview->ShowGraphic(*graphic, {x, y}, entry);
+  return true;
 }
 
 void TfrmMain::DrawGridSelectCell(int column, int row) {
@@ -211,20 +238,12 @@ void TfrmMain::DrawGridSelectCell(int column, int row) {
   if (entry < 0 || entry >= g_GameImages->ImageCount())
     return;
   try {
-    int32_t x = 0, y = 0;
-    std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
-    g_nImageX = x;
-    g_nImageY = y;
-    if (!graphic)
+    if (!ShowEntry(entry))
       return;
-    g_nImageWidth = graphic->Width();
-    g_nImageHeight = graphic->Height();
-    m_preview->ShowGraphic(*graphic);
     m_status->SetText(2, QStringLiteral("%1/%2").arg(entry + 1).arg(g_GameImages->ImageCount()));
     m_status->SetText(
         3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry,
                                          g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
-    graphic.reset();
     const std::optional<std::string> kind = EntryKindLine(*g_GameImages, entry);
     if (kind)
       m_status->SetText(4, QString::fromStdString(*kind));
@@ -238,12 +257,34 @@ void TfrmMain::RefreshGrid() {
   m_grid->SetRowCount(g_GameImages ? g_GameImages->ImageCount() / 10 + 1 : 1);
   m_grid->Repaint();
   m_preview->update();
+  m_view->LibraryChanged();
 }
 
 void TfrmMain::StatusRefresh(int n) {
   RefreshGrid();
   const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+  if (!g_GameImages || !m_grid->HasCursor()) {
+    // No cell chosen in this library yet: the panes say so rather than
+    // show the sprite last chosen in another library.
+    m_status->SetText(2, QStringLiteral("0/%1").arg(count));
+    m_status->SetText(3, QString());
+    return;
+  }
   m_status->SetText(2, QStringLiteral("%1/%2").arg(g_nSelectIndex + 1).arg(count));
+  bool shown = false;
+  try {
+    shown = ShowEntry(n);
+  } catch (const std::exception&) {
+    // Shown as far as it could be read; the line below still says which.
+  }
+  if (!shown && (n < 0 || n >= count)) {
+    // No entry there (a cell past the end, or the library got shorter): no
+    // sprite line, and no picture of an entry that is gone.
+    if (m_preview->ShownEntry() >= count)
+      m_preview->Clear();
+    m_status->SetText(3, QString());
+    return;
+  }
   m_status->SetText(
       3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n, g_nImageWidth,
                                        g_nImageHeight, g_nImageX, g_nImageY)));
@@ -258,6 +299,7 @@ void TfrmMain::CloseLibrary() {
   m_grid->ClearCursor();
   m_grid->Repaint();
   m_preview->Clear();
+  m_view->LibraryChanged();
   EnableEditButtons(true);
 }
 
@@ -286,13 +328,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  m_view->SaveSettings(true);
   event->accept();
   g_GameImages.reset();
 }
 
-std::function<void(const QUrl&)>& TfrmMain::UrlOpener() {
-  static std::function<void(const QUrl&)> opener = [](const QUrl& url) {
-    QDesktopServices::openUrl(url);
+std::function<bool(const QUrl&)>& TfrmMain::UrlOpener() {
+  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
   };
   return opener;
 }
@@ -305,7 +348,12 @@ QUrl TfrmMain::HomePageUrl() {
 }
 
 void TfrmMain::OpenHomePage() {
-  UrlOpener()(HomePageUrl());
+  const QUrl url = HomePageUrl();
+  if (!UrlOpener()(url)) {
+    // No browser took the address: say so, and give it to copy.
+    ShowMessage(this,
+                QString::fromUtf8("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
+  }
 }
 
 QString TfrmMain::DroppedLibrary(const QMimeData* data) {

@@ -20,6 +20,7 @@ class TOpenFlow;
 class TPreviewPane;
 class TStatusPanes;
 class TThumbnailGrid;
+class TViewActions;
 
 // The main window: folder tree and file list on the left; tool bar, preview
 // and thumbnail grid on the right; five status panes below. It owns the
@@ -43,14 +44,22 @@ class TfrmMain : public QMainWindow {
   const TForms& Forms() const { return m_forms; }
   TOpenFlow& OpenFlow() const { return *m_openFlow; }
   TEditActions& Actions() const { return *m_actions; }
+  TViewActions& View() const { return *m_view; }
+  QSplitter* LeftRightSplitter() const { return m_splitter2; }
+  QSplitter* PreviewGridSplitter() const { return m_splitter1; }
 
   // Opens a library file (closing the open one first); see TOpenFlow.
   void OpenImageFile(const QString& fileName);
   // A cell was selected: shows its sprite in the preview and the status line.
   void DrawGridSelectCell(int column, int row);
   // The grid, preview and panes 2 and 3 after an edit; n is the entry number
-  // the sprite line shows (its size and offset are those last selected).
+  // the sprite line shows. The preview and the sprite line show entry n as
+  // the library now holds it (an insert may have put another sprite there);
+  // with no cell chosen in this library nothing of an earlier one is shown.
   void StatusRefresh(int n);
+  // Reads an entry, shows it in the preview and keeps its size and offset
+  // as those last shown; false when it cannot be read.
+  bool ShowEntry(int entry);
   // Sets the grid to ImageCount div 10 + 1 rows (1 with no library) and
   // repaints grid and preview.
   void RefreshGrid();
@@ -69,8 +78,9 @@ class TfrmMain : public QMainWindow {
   // Opens the web site (the stored address, decoded when asked for).
   void OpenHomePage();
   static QUrl HomePageUrl();
-  // How a web address is handed to the desktop; tests replace it.
-  static std::function<void(const QUrl&)>& UrlOpener();
+  // How a web address is handed to the desktop (false: nothing could open
+  // it); tests replace it.
+  static std::function<bool(const QUrl&)>& UrlOpener();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -99,6 +109,7 @@ class TfrmMain : public QMainWindow {
   TForms m_forms;
   std::unique_ptr<TOpenFlow> m_openFlow;
   std::unique_ptr<TEditActions> m_actions;
+  std::unique_ptr<TViewActions> m_view;
 };
 
 }  // namespace qv

@@ -7,8 +7,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 #include "app/AppState.h"
@@ -20,7 +18,9 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/ViewActions.h"
 #include "imagelib/LibraryKind.h"
+#include "ops/DemoSet.h"
 #include "ops/ErrorLog.h"
 #include "ops/PakPasswords.h"
 #include "ops/RecentFiles.h"
@@ -36,7 +36,7 @@ TOpenFlow::TOpenFlow(TfrmMain& main)
   m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
   m_openDialog->setNameFilter(
       QString::fromUtf8("游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
-  m_demoFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/demo");
+  m_demoFolder = QString::fromStdString(DefaultDemoFolder());
   QObject::connect(main.ToolBar()->ToolButtonOpenFile, &QToolButton::clicked, &main,
                    [this] { ToolButtonOpenFileClick(); });
 }
@@ -89,10 +89,19 @@ void TOpenFlow::StartUp() {
       browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
       browser->SelectFileName(last.fileName());
     }
-  } else if (browser->SelectFolder(m_demoFolder)) {
-    // A first start: show the demo libraries so there is something to open.
-    g_sCurrentDir = browser->SelectedFolder().toStdString();
-    browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+  } else if (!m_demoFolder.isEmpty()) {
+    // A first start: show the demo libraries so there is something to open,
+    // writing them to the user's data folder when they are not there yet.
+    const std::string folder = m_demoFolder.toStdString();
+    if (!HasDemoSet(folder)) {
+      const TDemoResult demo = WriteDemoSet(folder);
+      if (!demo.Ok)
+        WriteLog(g_sAppDir, "cannot write the demo libraries: " + demo.Error, true);
+    }
+    if (browser->SelectFolder(m_demoFolder)) {
+      g_sCurrentDir = browser->SelectedFolder().toStdString();
+      browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+    }
   }
 }
 
@@ -107,8 +116,6 @@ void TOpenFlow::DoBeginRead() {
   bar->setRange(0, g_GameImages ? g_GameImages->ImageCount() : 0);
   bar->setValue(0);
   bar->show();
-  QScrollBar* scroll = m_main.Preview()->ScrollBox()->verticalScrollBar();
-  scroll->setValue(scroll->maximum());
   m_main.Browser()->FileList()->setEnabled(false);
   m_main.ToolBar()->ToolButtonOpenFile->setEnabled(false);
   QCoreApplication::processEvents();
@@ -170,6 +177,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     m_main.Grid()->SetRowCount(1);
     m_main.Grid()->Repaint();
     m_main.Preview()->Clear();
+    m_main.View().LibraryChanged();
   }
   // A new library starts with no cell chosen: the first click on any cell,
   // the one the cursor stood on before included, shows its sprite.

@@ -41,7 +41,8 @@ class TOpenFlow {
   TRecentFiles& RecentFiles() { return *m_recent; }
   void RebuildRecentMenu();
   QFileDialog* OpenDialog() const { return m_openDialog; }
-  // The folder the tree shows on a first start (no Config.ini yet).
+  // The folder the tree shows on a first start (no Config.ini yet): the
+  // demo libraries in the user's data folder, written there when missing.
   void SetDemoFolder(const QString& folder) { m_demoFolder = folder; }
   const QString& DemoFolder() const { return m_demoFolder; }
 

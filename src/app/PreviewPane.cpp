@@ -1,47 +1,122 @@
 #include "app/PreviewPane.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/AnimationStrip.h"
+#include "app/PreviewCanvas.h"
 #include "imagelib/Graphic.h"
 
 namespace qv {
 
+namespace {
+
+QString EntryCaption(int entry) {
+  return entry < 0 ? QString() : QString::asprintf("%.5d", entry);
+}
+
+}  // namespace
+
 TPreviewPane::TPreviewPane(QWidget* parent)
     : QWidget(parent),
-      m_scroll(new QScrollArea(this)),
-      m_image(new QLabel),
+      m_canvas(new TPreviewCanvas(this)),
       m_progress(new QProgressBar(this)),
+      m_stop(new QPushButton(QString::fromUtf8("停止"), this)),
       m_popup(new QMenu(this)),
       m_transparent(new QAction(QString::fromUtf8("透明显示"), this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  m_scroll->setWidget(m_image);
-  m_scroll->setWidgetResizable(false);
-  m_scroll->setAlignment(Qt::AlignCenter);
-  m_image->setAttribute(Qt::WA_TranslucentBackground);
-  m_image->resize(0, 0);
-  layout->addWidget(m_scroll, 1);
+  layout->addWidget(m_canvas, 1);
+
+  auto* progressRow = new QHBoxLayout;
+  progressRow->setContentsMargins(0, 0, 0, 0);
+  progressRow->setSpacing(2);
   m_progress->setFixedHeight(17);
   m_progress->setTextVisible(false);
   m_progress->setRange(0, 100);
   m_progress->hide();
-  layout->addWidget(m_progress);
+  m_stop->setToolTip(QString::fromUtf8("停止运行，资源文件保持运行前的样子"));
+  m_stop->setFixedHeight(19);
+  m_stop->hide();
+  progressRow->addWidget(m_progress, 1);
+  progressRow->addWidget(m_stop);
+  layout->addLayout(progressRow);
+
+  // The controls sit in a tool bar of their own: when the pane is too
+  // narrow for all of them, the ones at the end move into its » menu
+  // instead of making the window wider.
+  m_strip = new TAnimationStrip(this);
+  auto* controls = new QToolBar(this);
+  controls->setObjectName(QStringLiteral("PreviewControls"));
+  controls->setMovable(false);
+  controls->setFloatable(false);
+  controls->setIconSize(QSize(16, 16));
+  controls->setContentsMargins(2, 0, 2, 0);
+  controls->addWidget(BuildViewControls());
+  auto* gap = new QWidget(controls);
+  gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  controls->addWidget(gap);
+  controls->addWidget(m_strip);
+  layout->addWidget(controls);
 
   m_transparent->setCheckable(true);
   m_transparent->setChecked(false);
   m_popup->addAction(m_transparent);
   connect(m_transparent, &QAction::triggered, this, &TPreviewPane::TransparentClicked);
-  m_image->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_image, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { m_popup->popup(m_image->mapToGlobal(pos)); });
+  m_canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_canvas, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { m_popup->popup(m_canvas->mapToGlobal(pos)); });
+  connect(m_canvas, &TPreviewCanvas::ZoomChanged, this, [this] {
+    SyncZoomBox();
+    emit OptionsChanged();
+  });
+}
+
+QWidget* TPreviewPane::BuildViewControls() {
+  auto* box = new QWidget(this);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(3);
+  m_zoomBox = new QComboBox(box);
+  m_zoomBox->addItem(QString::fromUtf8("适合"), TPreviewView::kFit);
+  for (int step : TPreviewView::ZoomSteps())
+    m_zoomBox->addItem(QStringLiteral("%1×").arg(step), step);
+  m_zoomBox->setToolTip(
+      QString::fromUtf8("缩放 (Ctrl+滚轮, Ctrl+= 放大, Ctrl+- 缩小, Ctrl+0 原始大小)"));
+  m_backgroundBox = new QComboBox(box);
+  m_backgroundBox->addItems({QString::fromUtf8("棋盘格"), QString::fromUtf8("黑色"),
+                             QString::fromUtf8("白色"), QString::fromUtf8("自选颜色…")});
+  m_backgroundBox->setToolTip(QString::fromUtf8("预览的背景"));
+  m_anchorCheck = new QCheckBox(QString::fromUtf8("锚点"), box);
+  m_anchorCheck->setToolTip(
+      QString::fromUtf8("按偏移坐标从原点(十字线)画图片，与游戏中一样；\n"
+                        "拖动图片或 Ctrl+方向键 修改偏移坐标 (Ctrl+Shift+方向键 每次 10)"));
+  row->addWidget(new QLabel(QString::fromUtf8("缩放"), box));
+  row->addWidget(m_zoomBox);
+  row->addSpacing(4);
+  row->addWidget(new QLabel(QString::fromUtf8("背景"), box));
+  row->addWidget(m_backgroundBox);
+  row->addSpacing(4);
+  row->addWidget(m_anchorCheck);
+  SyncZoomBox();
+  connect(m_zoomBox, &QComboBox::activated, this, &TPreviewPane::ZoomBoxChosen);
+  connect(m_backgroundBox, &QComboBox::activated, this, &TPreviewPane::BackgroundBoxChosen);
+  connect(m_anchorCheck, &QCheckBox::toggled, this, [this] {
+    ApplyAnchor();
+    emit OptionsChanged();
+  });
+  return box;
 }
 
 bool TPreviewPane::Transparent() const {
@@ -78,24 +153,119 @@ QImage TPreviewPane::ToImage(const TGraphic& graphic, bool transparent) {
   return image;
 }
 
-void TPreviewPane::ShowGraphic(const TGraphic& graphic) {
+void TPreviewPane::ShowGraphic(const TGraphic& graphic, TPoint offset, int entry) {
+  // The canvas paints its whole area on every paint, background first, so
+  // nothing of an earlier sprite can show through a transparent one.
   m_picture = ToImage(graphic, Transparent());
-  m_scroll->horizontalScrollBar()->setValue(0);
-  m_scroll->verticalScrollBar()->setValue(0);
-  m_image->setPixmap(QPixmap::fromImage(m_picture));
-  m_image->resize(m_picture.size());
+  m_entry = entry;
+  m_canvas->SetPicture(m_picture, offset, EntryCaption(entry));
+}
+
+void TPreviewPane::SetCaption(const QString& frameText) {
+  const QString number = EntryCaption(m_entry);
+  m_canvas->SetLabel(frameText.isEmpty() ? number : number + QStringLiteral("  ") + frameText);
 }
 
 void TPreviewPane::Clear() {
   m_picture = QImage();
-  m_image->setPixmap(QPixmap());
-  m_image->resize(0, 0);
-  m_image->update();
+  m_entry = -1;
+  m_canvas->ClearPicture();
 }
 
-void TPreviewPane::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  emit Resized();
+int TPreviewPane::Zoom() const {
+  return m_canvas->View().Zoom();
+}
+
+void TPreviewPane::SetZoom(int zoom) {
+  m_canvas->View().SetZoom(zoom);
+  m_canvas->update();
+  SyncZoomBox();
+}
+
+void TPreviewPane::ZoomIn() {
+  m_canvas->View().ZoomIn();
+  m_canvas->update();
+  SyncZoomBox();
+  emit OptionsChanged();
+}
+
+void TPreviewPane::ZoomOut() {
+  m_canvas->View().ZoomOut();
+  m_canvas->update();
+  SyncZoomBox();
+  emit OptionsChanged();
+}
+
+void TPreviewPane::ZoomBoxChosen(int item) {
+  SetZoom(m_zoomBox->itemData(item).toInt());
+  emit OptionsChanged();
+}
+
+void TPreviewPane::SyncZoomBox() {
+  if (m_zoomBox == nullptr)
+    return;
+  const QSignalBlocker block(m_zoomBox);
+  const int item = m_zoomBox->findData(Zoom());
+  if (item >= 0) {
+    m_zoomBox->setCurrentIndex(item);
+  } else {
+    // A factor between the steps (from the settings file): shown as it is.
+    m_zoomBox->setCurrentIndex(-1);
+    m_zoomBox->setPlaceholderText(QStringLiteral("%1×").arg(Zoom()));
+  }
+}
+
+TPreviewBackground TPreviewPane::Background() const {
+  return m_canvas->Background();
+}
+
+QColor TPreviewPane::CustomColour() const {
+  return m_canvas->CustomColour();
+}
+
+void TPreviewPane::SetBackground(TPreviewBackground background, const QColor& colour) {
+  m_canvas->SetBackground(background, colour);
+  m_lastBackgroundItem = static_cast<int>(background);
+  const QSignalBlocker block(m_backgroundBox);
+  m_backgroundBox->setCurrentIndex(m_lastBackgroundItem);
+}
+
+void TPreviewPane::BackgroundBoxChosen(int item) {
+  const auto background = static_cast<TPreviewBackground>(item);
+  QColor colour;
+  if (background == TPreviewBackground::Custom) {
+    colour = QColorDialog::getColor(CustomColour(), this, QString::fromUtf8("背景颜色"));
+    if (!colour.isValid()) {
+      // Cancelled: the background stays what it was.
+      const QSignalBlocker block(m_backgroundBox);
+      m_backgroundBox->setCurrentIndex(m_lastBackgroundItem);
+      return;
+    }
+  }
+  SetBackground(background, colour);
+  emit OptionsChanged();
+}
+
+bool TPreviewPane::Anchor() const {
+  return m_anchorCheck->isChecked();
+}
+
+void TPreviewPane::SetAnchor(bool anchor) {
+  m_anchorCheck->setChecked(anchor);
+  ApplyAnchor();
+}
+
+void TPreviewPane::SetPlaying(bool playing) {
+  m_playing = playing;
+  ApplyAnchor();
+  m_canvas->View().LockScale(playing);
+  m_canvas->SetOffsetDragAllowed(!playing);
+}
+
+void TPreviewPane::ApplyAnchor() {
+  m_canvas->View().SetAnchor(Anchor() || m_playing);
+  m_canvas->SetCrossHair(Anchor());
+  m_canvas->update();
 }
 
 }  // namespace qv

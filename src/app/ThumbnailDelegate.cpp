@@ -8,6 +8,11 @@
 namespace qv {
 
 void TThumbnailDelegate::RenderCell(TGameImages& library, int entry, QImage& cell) {
+  // What the library's StretchBlt does, with the fitted picture centred in
+  // the cell instead of in its top-left corner.
+  const TGraphic* graphic = library.GetBitmap(entry);
+  if (graphic == nullptr)
+    return;
   TCanvas canvas;
   canvas.Bits = reinterpret_cast<uint32_t*>(cell.bits());
   canvas.Width = cell.width();
@@ -15,7 +20,16 @@ void TThumbnailDelegate::RenderCell(TGameImages& library, int entry, QImage& cel
   canvas.StridePixels = static_cast<int>(cell.bytesPerLine() / 4);
   int width = cell.width();
   int height = cell.height();
-  library.StretchBlt(entry, canvas, 0, 0, width, height);
+  FitIntoBox(graphic->Width(), graphic->Height(), width, height);
+  DrawStretched(*graphic, canvas, (cell.width() - width) / 2, (cell.height() - height) / 2, width,
+                height);
+}
+
+bool TThumbnailDelegate::CanDraw(const TGameImages* library) {
+  // Cells are drawn from the library as stored. Not while its entry list is
+  // being changed or read (an update, an open, a reload), but while a
+  // dialog merely waits for the user, or the export workers read it too.
+  return library != nullptr && library->Initialized() && !library->Updating();
 }
 
 void TThumbnailDelegate::DrawLabel(QPainter& painter, const QRect& cell, int entry) {
@@ -42,7 +56,7 @@ void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selected = option.state & QStyle::State_Selected;
   const QColor background = selected ? option.palette.color(QPalette::Highlight) : Qt::white;
   painter->fillRect(option.rect, background);
-  if (!g_GameImages || g_boBusy)
+  if (!CanDraw(g_GameImages.get()))
     return;
   const int entry = index.row() * 10 + index.column();
   if (entry < 0 || entry >= g_GameImages->ImageCount())

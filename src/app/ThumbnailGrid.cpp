@@ -1,7 +1,12 @@
 #include "app/ThumbnailGrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <algorithm>
 
+#include "app/AppState.h"
+#include "app/EntryTooltip.h"
 #include "app/ThumbnailDelegate.h"
 #include "app/ThumbnailModel.h"
 
@@ -15,12 +20,11 @@ TThumbnailGrid::TThumbnailGrid(QWidget* parent)
   setItemDelegate(m_delegate);
   horizontalHeader()->hide();
   verticalHeader()->hide();
-  // A section holds the cell and the grid line after it.
   for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
     header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(kCellSize + 1);
     header->setSectionResizeMode(QHeaderView::Fixed);
   }
+  SetThumbnailSize(TThumbnailSize::Medium);
   setShowGrid(true);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -34,6 +38,22 @@ TThumbnailGrid::TThumbnailGrid(QWidget* parent)
             if (current.isValid())
               emit CellSelected(current.column(), current.row());
           });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TThumbnailGrid::RangeSelected);
+}
+
+void TThumbnailGrid::SetThumbnailSize(TThumbnailSize size) {
+  m_size = size;
+  // A section holds the cell and the grid line after it.
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()})
+    header->setDefaultSectionSize(CellSide() + 1);
+  if (currentIndex().isValid())
+    scrollTo(currentIndex());
+  viewport()->update();
+}
+
+int TThumbnailGrid::CellSide() const {
+  return ThumbnailSide(m_size);
 }
 
 void TThumbnailGrid::SetRowCount(int rows) {
@@ -56,6 +76,10 @@ int TThumbnailGrid::CurrentRow() const {
   return i.isValid() ? i.row() : 0;
 }
 
+bool TThumbnailGrid::HasCursor() const {
+  return currentIndex().isValid();
+}
+
 void TThumbnailGrid::ClearCursor() {
   selectionModel()->clear();
   selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -70,6 +94,87 @@ void TThumbnailGrid::SelectCell(int column, int row) {
     return;
   }
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void TThumbnailGrid::MoveCursorTo(int entry) {
+  const QModelIndex target =
+      m_model->index(entry / TThumbnailModel::kColumns, entry % TThumbnailModel::kColumns);
+  if (!target.isValid())
+    return;
+  scrollTo(target);
+  if (target == currentIndex()) {
+    emit CellSelected(target.column(), target.row());
+    return;
+  }
+  selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+}
+
+int TThumbnailGrid::EntryAt(const QPoint& point) const {
+  int row = rowAt(point.y());
+  if (row < 0)
+    row = point.y() < 0 ? rowAt(0) : m_model->RowCount() - 1;
+  int column = columnAt(point.x());
+  if (column < 0)
+    column = point.x() < 0 ? 0 : TThumbnailModel::kColumns - 1;
+  return std::max(row, 0) * TThumbnailModel::kColumns + column;
+}
+
+void TThumbnailGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  // The view hands over the point the selection started at as the
+  // rectangle's first corner and the point it reached as the second: the
+  // entries between them, in reading order, are the selection.
+  const TEntryRange range = RangeBetween(EntryAt(rect.topLeft()), EntryAt(rect.bottomRight()));
+  QItemSelection selection;
+  for (const TCellBlock& block : CellBlocks(range, TThumbnailModel::kColumns)) {
+    selection.select(m_model->index(block.Top, block.Left),
+                     m_model->index(block.Bottom, block.Right));
+  }
+  selectionModel()->select(selection, command);
+}
+
+TEntryRange TThumbnailGrid::SelectedRange(int count) const {
+  int first = -1, last = -1;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    const int a = range.top() * TThumbnailModel::kColumns + range.left();
+    const int b = range.bottom() * TThumbnailModel::kColumns + range.right();
+    first = first < 0 ? a : std::min(first, a);
+    last = std::max(last, b);
+  }
+  if (first < 0)
+    return {};
+  const TEntryRange clipped = ClipRange({first, last}, count);
+  return clipped.Count() > 1 ? clipped : TEntryRange{};
+}
+
+QModelIndex TThumbnailGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // Home and End go to the first and the last entry of the library, not
+  // to the ends of the current row.
+  if (action == MoveHome || action == MoveEnd) {
+    const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+    const int entry = action == MoveHome ? 0 : std::max(count - 1, 0);
+    return m_model->index(entry / TThumbnailModel::kColumns, entry % TThumbnailModel::kColumns);
+  }
+  return QTableView::moveCursor(action, modifiers);
+}
+
+bool TThumbnailGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    std::string text;
+    if (index.isValid() && g_GameImages) {
+      text = EntryTooltip(*g_GameImages, index.row() * TThumbnailModel::kColumns + index.column());
+    }
+    if (text.empty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport(),
+                         visualRect(index));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliArgs.h"
+#include "cli/Interrupt.h"
 #include "cli/ProgressLine.h"
 #include "imagelib/LibraryKind.h"
 #include "ops/ConvertLibrary.h"
@@ -40,7 +41,12 @@ int RunConvert(const TArgs& args) {
   params.Password = args.Option("password").value_or("");
   params.Compress = args.Has("compress");
   TProgressLine line("convert");
-  const TConvertResult result = ConvertLibrary(params, line.Fn());
+  const TInterruptGuard interrupt;
+  const TConvertResult result = ConvertLibrary(params, line.Fn(), interrupt.Token());
+  if (result.Cancelled) {
+    std::cerr << "conversion of " << source << " stopped: no target was left behind\n";
+    return kExitFailed;
+  }
   if (!result.Ok) {
     std::cerr << "cannot convert " << source << ": " << result.Error << "\n";
     return kExitFailed;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliArgs.h"
+#include "cli/Interrupt.h"
 #include "cli/ProgressLine.h"
 #include "ops/CropEntries.h"
 
@@ -25,7 +26,13 @@ int RunCrop(const TArgs& args) {
     return kExitFailed;
   }
   TProgressLine line("crop");
-  const TCropResult result = all ? CropAllEntries(*library, line.Fn()) : CropEntry(*library, index);
+  const TInterruptGuard interrupt;
+  const TCropResult result =
+      all ? CropAllEntries(*library, line.Fn(), interrupt.Token()) : CropEntry(*library, index);
+  if (result.Cancelled) {
+    std::cerr << "crop of " << library->FileName() << " stopped: the library is unchanged\n";
+    return kExitFailed;
+  }
   if (!result.Error.empty()) {
     std::cerr << "cannot save " << library->FileName() << ": " << result.Error << "\n";
     return kExitFailed;

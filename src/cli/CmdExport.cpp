@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliArgs.h"
+#include "cli/Interrupt.h"
 #include "cli/ProgressLine.h"
 #include "ops/BatchExport.h"
 #include "util/FileUtils.h"
@@ -57,7 +58,8 @@ int RunExport(const TArgs& args) {
     return kExitFailed;
   }
   TProgressLine line("export");
-  const TExportResult result = RunBatchExport(*library, params, line.Fn(), 250);
+  const TInterruptGuard interrupt;
+  const TExportResult result = RunBatchExport(*library, params, line.Fn(), 250, interrupt.Token());
   std::cout << "{\"file\":" << JsonString(library->FileName())
             << ",\"folder\":" << JsonString(params.Folder) << ",\"format\":" << JsonString(format)
             << ",\"from\":" << params.Start << ",\"to\":" << params.Stop

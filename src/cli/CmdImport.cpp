@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliArgs.h"
+#include "cli/Interrupt.h"
 #include "cli/ProgressLine.h"
 #include "ops/BatchImport.h"
 #include "util/FileUtils.h"
@@ -76,7 +77,8 @@ int RunImport(const TArgs& args) {
     throw UsageError("--count is for blank entries appended or inserted");
   }
   TProgressLine line("import");
-  const TImportResult result = RunBatchImport(*library, params, line.Fn());
+  const TInterruptGuard interrupt;
+  const TImportResult result = RunBatchImport(*library, params, line.Fn(), interrupt.Token());
   std::cout << "{\"file\":" << JsonString(library->FileName())
             << ",\"imported\":" << result.Imported << ",\"refused\":" << result.Refused
             << ",\"unreadable\":[";

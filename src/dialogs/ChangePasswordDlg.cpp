@@ -24,6 +24,7 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
       EditPassword(new QLineEdit(this)),
       CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
       BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
+      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
       ProgressBar(new QProgressBar(this)),
       m_main(main) {
   setWindowTitle(QString::fromUtf8("Pak文件密码修改"));
@@ -37,6 +38,9 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   buttons->addWidget(CheckBoxBack);
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnStop);
+  BitBtnStop->setEnabled(false);
+  BitBtnStop->setToolTip(QString::fromUtf8("停止修改；原文件保持不变"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -46,6 +50,10 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   layout->addWidget(ProgressBar);
   setFixedSize(348, 139);
   connect(BitBtnOK, &QPushButton::clicked, this, &TFrmChangePassword::BitBtnOKClick);
+  connect(BitBtnStop, &QPushButton::clicked, this, [this] {
+    m_cancel.Cancel();
+    BitBtnStop->setEnabled(false);
+  });
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
@@ -61,21 +69,27 @@ void TFrmChangePassword::BitBtnOKClick() {
   } else {
     TBusyGuard busy;
     BitBtnOK->setEnabled(false);
+    m_cancel.Reset();
+    BitBtnStop->setEnabled(true);
     ProgressBar->setRange(0, g_GameImages->ImageCount());
     ProgressBar->setValue(0);
     try {
-      result = ChangeLibraryPassword(g_GameImages.get(), PakPasswordList(), params,
-                                     [this](int done, int total) {
-                                       ProgressBar->setRange(0, total);
-                                       ProgressBar->setValue(done);
-                                       QCoreApplication::processEvents();
-                                     });
+      result = ChangeLibraryPassword(
+          g_GameImages.get(), PakPasswordList(), params,
+          [this](int done, int total) {
+            ProgressBar->setRange(0, total);
+            ProgressBar->setValue(done);
+            QCoreApplication::processEvents();
+          },
+          &m_cancel);
     } catch (...) {
       BitBtnOK->setEnabled(true);
+      BitBtnStop->setEnabled(false);
       m_main.OpenFlow().HookReadEvents(*g_GameImages);
       throw;
     }
     BitBtnOK->setEnabled(true);
+    BitBtnStop->setEnabled(false);
     // The library reads through the main window's progress bar again.
     m_main.OpenFlow().HookReadEvents(*g_GameImages);
   }

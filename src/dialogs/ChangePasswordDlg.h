@@ -6,6 +6,7 @@ class QProgressBar;
 class QPushButton;
 
 #include "dialogs/BusyDialog.h"
+#include "ops/Progress.h"
 
 namespace qv {
 
@@ -13,7 +14,8 @@ class TfrmMain;
 
 // "Pak文件密码修改": re-keys the open Pak library to a new password (keeping a
 // ".bak" copy when asked), records the password in the list and saves it.
-// The dialog stays open afterwards and refuses to close while it works.
+// The dialog stays open afterwards and refuses to close while it works;
+// "停止" ends a run before the file is written, leaving it as it was.
 class TFrmChangePassword : public TBusyDialog {
   Q_OBJECT
  public:
@@ -22,11 +24,13 @@ class TFrmChangePassword : public TBusyDialog {
   QLineEdit* EditPassword;
   QCheckBox* CheckBoxBack;
   QPushButton* BitBtnOK;
+  QPushButton* BitBtnStop;
   QProgressBar* ProgressBar;
 
  private:
   void BitBtnOKClick();
   TfrmMain& m_main;
+  TCancelToken m_cancel;
 };
 
 }  // namespace qv

@@ -48,6 +48,7 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
       GroupBox1(new QGroupBox(QString::fromUtf8("设置密码"), this)),
       EditPassWord(new QLineEdit(QStringLiteral("kestrovel"), this)),
       BitBtnOK(new QPushButton(QString::fromUtf8("转换"), this)),
+      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
       BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
       ProgressBar(new QProgressBar(this)),
       OpenDialog(new QFileDialog(this)),
@@ -72,7 +73,10 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
+  BitBtnStop->setEnabled(false);
+  BitBtnStop->setToolTip(QString::fromUtf8("停止转换；不留下未完成的新文件"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -89,6 +93,10 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
   connect(EditFileDir, &TButtonEdit::ButtonClicked, this, &TfrmConvertDlg::EditFileDirButtonClick);
   connect(EditSaveDir, &TButtonEdit::ButtonClicked, this, &TfrmConvertDlg::EditSaveDirButtonClick);
   connect(BitBtnOK, &QPushButton::clicked, this, &TfrmConvertDlg::BitBtnOKClick);
+  connect(BitBtnStop, &QPushButton::clicked, this, [this] {
+    m_cancel.Cancel();
+    BitBtnStop->setEnabled(false);
+  });
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmConvertDlg::reject);
   setFixedHeight(390);
 }
@@ -169,20 +177,27 @@ void TfrmConvertDlg::BitBtnOKClick() {
   TConvertResult result;
   {
     TBusyGuard busy;
+    m_cancel.Reset();
+    BitBtnStop->setEnabled(true);
     ProgressBar->setRange(0, 0);
     ProgressBar->setValue(0);
     QCoreApplication::processEvents();
     try {
-      result = ConvertLibrary(params, [this](int done, int total) {
-        QCoreApplication::processEvents();
-        ProgressBar->setRange(0, total);
-        ProgressBar->setValue(done);
-        setWindowTitle(QString::fromUtf8("数据转换(%1/%2)").arg(done).arg(total));
-      });
+      result = ConvertLibrary(
+          params,
+          [this](int done, int total) {
+            QCoreApplication::processEvents();
+            ProgressBar->setRange(0, total);
+            ProgressBar->setValue(done);
+            setWindowTitle(QString::fromUtf8("数据转换(%1/%2)").arg(done).arg(total));
+          },
+          &m_cancel);
     } catch (...) {
+      BitBtnStop->setEnabled(false);
       SetControlsEnabled(true);
       throw;
     }
+    BitBtnStop->setEnabled(false);
   }
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

@@ -7,6 +7,7 @@ class QProgressBar;
 class QPushButton;
 
 #include "dialogs/BusyDialog.h"
+#include "ops/Progress.h"
 
 namespace qv {
 
@@ -16,6 +17,7 @@ class TRadioGroup;
 // "数据转换": copies every entry of a library file into a new library of
 // another kind (Wil, Wis or Wzl into Pak, Wil into Wzl), with a progress
 // step per entry. The library open in the main window is not touched.
+// "停止" ends a run early and removes the half-made new file.
 class TfrmConvertDlg : public TBusyDialog {
   Q_OBJECT
  public:
@@ -31,6 +33,7 @@ class TfrmConvertDlg : public TBusyDialog {
   QGroupBox* GroupBox1;      // "设置密码"
   QLineEdit* EditPassWord;
   QPushButton* BitBtnOK;
+  QPushButton* BitBtnStop;
   QPushButton* BitBtnClose;
   QProgressBar* ProgressBar;
   QFileDialog* OpenDialog;
@@ -42,6 +45,7 @@ class TfrmConvertDlg : public TBusyDialog {
   void EditSaveDirButtonClick();
   void BitBtnOKClick();
   void SetControlsEnabled(bool enabled);
+  TCancelToken m_cancel;
 };
 
 }  // namespace qv

@@ -50,10 +50,14 @@ TfrmDelDlg::TfrmDelDlg(QWidget* parent)
 }
 
 void TfrmDelDlg::Open(int nIndex) {
+  Open(nIndex, nIndex);
+}
+
+void TfrmDelDlg::Open(int nStart, int nStop) {
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
-  EditX->setValue(nIndex);
-  EditY->setValue(nIndex);
+  EditX->setValue(nStart);
+  EditY->setValue(nStop);
   QCoreApplication::processEvents();
   exec();
 }

@@ -19,6 +19,8 @@ class TfrmDelDlg : public TBusyDialog {
 
   // Puts nIndex into both fields and shows the dialog modally.
   void Open(int nIndex);
+  // The same with a range proposed (the run of entries selected in the grid).
+  void Open(int nStart, int nStop);
 
   TIntEdit* EditX;
   TIntEdit* EditY;

@@ -46,6 +46,7 @@ TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
                                   {QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")}, 4,
                                   this)),
       BitBtnOK(new QPushButton(QString::fromUtf8("确定"), this)),
+      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
       BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
       ProgressBar(new QProgressBar(this)) {
   setWindowTitle(QString::fromUtf8("批量导入图片"));
@@ -81,7 +82,10 @@ TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
+  buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
+  BitBtnStop->setEnabled(false);
+  BitBtnStop->setToolTip(QString::fromUtf8("停止导入；资源文件保持导入前的样子"));
 
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
@@ -100,6 +104,10 @@ TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
   connect(EditFileDir, &TButtonEdit::ButtonClicked, this,
           &TfrmInPutManyDlg::EditFileDirButtonClick);
   connect(BitBtnOK, &QPushButton::clicked, this, &TfrmInPutManyDlg::BitBtnOKClick);
+  connect(BitBtnStop, &QPushButton::clicked, this, [this] {
+    m_cancel.Cancel();
+    BitBtnStop->setEnabled(false);
+  });
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmInPutManyDlg::reject);
 }
 
@@ -193,22 +201,28 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
   TImportResult result;
   {
     TBusyGuard busy;
+    // The buttons come back however the run ends.
+    struct TButtons {
+      TfrmInPutManyDlg& Dialog;
+      ~TButtons() {
+        Dialog.BitBtnOK->setEnabled(true);
+        Dialog.BitBtnStop->setEnabled(false);
+        Dialog.BitBtnClose->setEnabled(true);
+      }
+    } buttons{*this};
     BitBtnOK->setEnabled(false);
     BitBtnClose->setEnabled(false);
-    try {
-      result = RunBatchImport(*g_GameImages, params, [this](int done, int total) {
-        setWindowTitle(QString::fromUtf8("批量导入图片(%1/%2)").arg(done).arg(total));
-        QCoreApplication::processEvents();
-        ProgressBar->setRange(0, total);
-        ProgressBar->setValue(done);
-      });
-    } catch (...) {
-      BitBtnOK->setEnabled(true);
-      BitBtnClose->setEnabled(true);
-      throw;
-    }
-    BitBtnOK->setEnabled(true);
-    BitBtnClose->setEnabled(true);
+    m_cancel.Reset();
+    BitBtnStop->setEnabled(true);
+    result = RunBatchImport(
+        *g_GameImages, params,
+        [this](int done, int total) {
+          setWindowTitle(QString::fromUtf8("批量导入图片(%1/%2)").arg(done).arg(total));
+          QCoreApplication::processEvents();
+          ProgressBar->setRange(0, total);
+          ProgressBar->setValue(done);
+        },
+        &m_cancel);
   }
   ShowMessage(this, QString::fromUtf8(result.Message()),
               result.Ok() && result.UnreadableFiles.empty()

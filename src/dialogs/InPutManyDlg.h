@@ -8,6 +8,7 @@ class QPushButton;
 class QRadioButton;
 
 #include "dialogs/BusyDialog.h"
+#include "ops/Progress.h"
 
 namespace qv {
 
@@ -18,6 +19,7 @@ class TRadioGroup;
 // "批量导入图片": brings a folder of pictures (with their placement files, or
 // one offset for all) or a number of blank entries into the open library,
 // appended, inserted or overwriting, in one update with a progress bar.
+// "停止" ends a run early with the library as it was before it.
 class TfrmInPutManyDlg : public TBusyDialog {
   Q_OBJECT
  public:
@@ -42,10 +44,12 @@ class TfrmInPutManyDlg : public TBusyDialog {
   QLineEdit* EditXY;
   TRadioGroup* RadioGroup2;  // "是否压缩"
   QPushButton* BitBtnOK;
+  QPushButton* BitBtnStop;
   QPushButton* BitBtnClose;
   QProgressBar* ProgressBar;
 
  private:
+  TCancelToken m_cancel;
   void ChoiceClick();
   void BitBtnOKClick();
   void EditFileDirButtonClick();

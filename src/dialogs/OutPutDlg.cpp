@@ -36,6 +36,7 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
                                           "开始导出时，\n不要在操作电脑，等待导出完成"),
                         this)),
       BitBtnOK2(new QPushButton(QString::fromUtf8("高速导出"), this)),
+      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
       BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
       ProgressBar(new QProgressBar(this)),
       Timer1(new QTimer(this)) {
@@ -58,7 +59,10 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK2);
+  buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
+  BitBtnStop->setEnabled(false);
+  BitBtnStop->setToolTip(QString::fromUtf8("停止导出；已导出的文件保留"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -74,6 +78,7 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TfrmOutPutDlg::Timer1Timer);
   connect(EditFileDir, &TButtonEdit::ButtonClicked, this, &TfrmOutPutDlg::EditFileDirButtonClick);
   connect(BitBtnOK2, &QPushButton::clicked, this, &TfrmOutPutDlg::BitBtnOK2Click);
+  connect(BitBtnStop, &QPushButton::clicked, this, &TfrmOutPutDlg::BitBtnStopClick);
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmOutPutDlg::reject);
 }
 
@@ -101,7 +106,16 @@ void TfrmOutPutDlg::EditFileDirButtonClick() {
 void TfrmOutPutDlg::SetIdle() {
   g_boBusy = false;
   BitBtnOK2->setEnabled(true);
+  BitBtnStop->setEnabled(false);
   BitBtnClose->setEnabled(true);
+}
+
+void TfrmOutPutDlg::BitBtnStopClick() {
+  if (!m_job)
+    return;
+  // The workers end after the image each is writing; the timer then reports.
+  m_job->Cancel();
+  BitBtnStop->setEnabled(false);
 }
 
 void TfrmOutPutDlg::BitBtnOK2Click() {
@@ -137,6 +151,7 @@ void TfrmOutPutDlg::BitBtnOK2Click() {
   ProgressBar->setRange(0, job->Total());
   ProgressBar->setValue(0);
   m_job = std::move(job);
+  BitBtnStop->setEnabled(true);
   Timer1->start();
 }
 
@@ -154,9 +169,9 @@ void TfrmOutPutDlg::Timer1Timer() {
   const TExportResult result = m_job->Result();
   m_job.reset();
   SetIdle();
-  if (!result.Ok())
+  if (!result.Ok() && !result.Cancelled)
     WriteLog(g_sAppDir, result.Summary(), true);
-  ShowMessage(this, QString::fromUtf8(result.Message()),
+  ShowMessage(this, QString::fromStdString(result.MessageText()),
               result.Ok() ? QString() : QString::fromStdString(result.Summary()));
   accept();
 }

@@ -18,7 +18,9 @@ class TRadioGroup;
 // "批量导出图片": writes a range of entries to a folder on several worker
 // threads, one image and one placement file each. A 500 ms timer polls the
 // workers, moves the progress bar, and closes the dialog with the result
-// once every worker has ended. It cannot be closed while the export runs.
+// once every worker has ended. It cannot be closed while the export runs;
+// "停止" ends it early, keeping the files already written and saying how
+// many there are.
 class TfrmOutPutDlg : public QDialog {
   Q_OBJECT
  public:
@@ -36,6 +38,7 @@ class TfrmOutPutDlg : public QDialog {
   TRadioGroup* RadioGroupImageFormat;
   QLabel* Label1;
   QPushButton* BitBtnOK2;
+  QPushButton* BitBtnStop;
   QPushButton* BitBtnClose;
   QProgressBar* ProgressBar;
   QTimer* Timer1;
@@ -48,6 +51,7 @@ class TfrmOutPutDlg : public QDialog {
 
  private:
   void BitBtnOK2Click();
+  void BitBtnStopClick();
   void Timer1Timer();
   void EditFileDirButtonClick();
   void SetIdle();

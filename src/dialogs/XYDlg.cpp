@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <limits>
 
 #include "dialogs/IntEdit.h"
 
@@ -17,6 +19,11 @@ TfrmXYDlg::TfrmXYDlg(QWidget* parent)
       BitBtnOK(new QPushButton(QString::fromUtf8("确定"), this)),
       BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)) {
   setWindowTitle(QString::fromUtf8("偏移坐标"));
+  // Offsets are stored as signed 16-bit numbers: a larger value would come
+  // back as another one.
+  for (TIntEdit* edit : {EditX, EditY}) {
+    edit->setRange(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+  }
   auto* group = new QGroupBox(QString::fromUtf8("坐标"), this);
   auto* form = new QFormLayout(group);
   form->addRow(QStringLiteral("X:"), EditX);

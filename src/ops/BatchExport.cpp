@@ -119,6 +119,12 @@ std::string TExportResult::Summary() const {
   return text;
 }
 
+std::string TExportResult::MessageText() const {
+  if (Cancelled)
+    return Format(kExportCancelled, Written);
+  return Message();
+}
+
 bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
                  bool& unreadable, std::string& error) {
   unreadable = false;
@@ -342,11 +348,14 @@ std::vector<TWorkerRange> TExportJob::WorkerRanges() const {
 }
 
 TExportResult RunBatchExport(TGameImages& library, const TExportParams& params,
-                             const TProgressFn& progress, int intervalMs) {
+                             const TProgressFn& progress, int intervalMs,
+                             const TCancelToken* cancel) {
   TExportJob job(library);
   if (!job.Start(params))
     return job.Result();
   while (!job.WaitFor(intervalMs > 0 ? intervalMs : 1)) {
+    if (CancelRequested(cancel))
+      job.Cancel();
     if (progress)
       progress(job.Processed(), job.Total());
   }

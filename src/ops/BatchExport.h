@@ -21,6 +21,8 @@ enum class TExportFormat : uint8_t { Png = 0, Bmp = 1, Tga = 2, Auto = 3 };
 
 inline constexpr char kExportSucceeded[] = "图片导出成功 ！！！";
 inline constexpr char kExportFailed[] = "图片导出失败 ！！！";
+// After a stop: the images written so far stay, and their number is said.
+inline constexpr char kExportCancelled[] = "导出已停止，已导出 %d 张图片 ！！！";
 
 struct TExportParams {
   std::string Folder;  // the export folder; it must exist ("Placements" is made inside)
@@ -55,6 +57,8 @@ struct TExportResult {
   }
   // The text the dialog shows: "图片导出成功 ！！！" or "图片导出失败 ！！！".
   const char* Message() const { return Ok() ? kExportSucceeded : kExportFailed; }
+  // Message(), or after a stop the text that counts the images written.
+  std::string MessageText() const;
   // One line for a log or a status bar: "written 12, failed 1 (...)".
   std::string Summary() const;
 };
@@ -122,7 +126,9 @@ class TExportJob {
 
 // Runs a whole export on the calling thread's behalf: starts the job,
 // reports progress every interval while it runs and returns its result.
+// Once cancel is set the workers stop after their current image.
 TExportResult RunBatchExport(TGameImages& library, const TExportParams& params,
-                             const TProgressFn& progress, int intervalMs = 500);
+                             const TProgressFn& progress, int intervalMs = 500,
+                             const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

@@ -105,11 +105,15 @@ TLoadedItem LoadAndBuild(TGameImages& library, const TImportParams& params,
 // into the library here, in file order, inside the run's one update.
 void ImportEntries(TGameImages& library, const TImportParams& params, const TImportPlan& plan,
                    const std::vector<std::string>& files, TPoint common,
-                   const TProgressFn& progress, TImportResult& result) {
+                   const TProgressFn& progress, const TCancelToken* cancel, TImportResult& result) {
   TOrderedPipeline<TLoadedItem> pipeline;
   pipeline.Run(
       plan.Count, [&](int j) { return LoadAndBuild(library, params, files, common, j); },
       [&](int j, TLoadedItem& loaded) {
+        if (CancelRequested(cancel)) {
+          result.Cancelled = true;
+          return false;
+        }
         if (progress)
           progress(j + 1, plan.Count);
         result.UnreadableFiles.insert(result.UnreadableFiles.end(), loaded.Unreadable.begin(),
@@ -192,13 +196,15 @@ std::string TImportResult::Summary() const {
       text += ExtractFileName(name);
     }
   }
+  if (Cancelled)
+    text += ", stopped on request: nothing was saved";
   if (!Error.empty())
     text += " (" + Error + ")";
   return text;
 }
 
 TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
-                             const TProgressFn& progress) {
+                             const TProgressFn& progress, const TCancelToken* cancel) {
   TImportResult result;
   if (!library.Initialized() || library.Updating()) {
     result.Error = "the library is not open";
@@ -231,10 +237,20 @@ TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
   const TPoint common = ParseOffsetText(params.OffsetText);
   library.BeginUpdate(result.Plan.Mode == TImportMode::Append ? -1 : result.Plan.Start);
   try {
-    ImportEntries(library, params, result.Plan, files, common, progress, result);
+    ImportEntries(library, params, result.Plan, files, common, progress, cancel, result);
   } catch (const std::exception& e) {
     // What was imported so far is still saved below; the run reports the failure.
     result.Error = e.what();
+  }
+  if (result.Cancelled) {
+    // Stopped: the entries changed in memory are dropped unsaved and the
+    // library reads its files, which this run never touched, again.
+    try {
+      library.Reload();
+    } catch (const std::exception& e) {
+      result.Error = "cannot read " + library.FileName() + " again: " + e.what();
+    }
+    return result;
   }
   try {
     library.EndUpdate();

@@ -17,6 +17,7 @@ enum class TImportMode { Append = 0, Insert = 1, Overwrite = 2 };
 
 inline constexpr char kImportSucceeded[] = "图片导入成功 ！！！";
 inline constexpr char kImportFailed[] = "图片导入失败 ！！！";
+inline constexpr char kImportCancelled[] = "批量导入已停止，资源文件未改变 ！！！";
 
 struct TImportParams {
   TImportContent Content = TImportContent::ImagesAndOffsets;
@@ -63,10 +64,18 @@ struct TImportResult {
   // Pictures that could not be read; each still became a blank entry.
   std::vector<std::string> UnreadableFiles;
   std::string Error;  // a failure that stopped the run (the library could not be saved ...)
+  // Stopped on request: nothing was saved and the library holds what its
+  // files hold, as before the run.
+  bool Cancelled = false;
 
-  bool Ok() const { return Plan.Count > 0 && Refused == 0 && Error.empty(); }
-  // "图片导入成功 ！！！" or "图片导入失败 ！！！".
-  const char* Message() const { return Ok() ? kImportSucceeded : kImportFailed; }
+  bool Ok() const { return Plan.Count > 0 && Refused == 0 && Error.empty() && !Cancelled; }
+  // "图片导入成功 ！！！", "图片导入失败 ！！！" or, after a stop, the text saying
+  // the library is unchanged.
+  const char* Message() const {
+    if (Cancelled && Error.empty())
+      return kImportCancelled;
+    return Ok() ? kImportSucceeded : kImportFailed;
+  }
   // Counts, unreadable files and the error in one line of text.
   std::string Summary() const;
 };
@@ -74,8 +83,9 @@ struct TImportResult {
 // Runs a batch import into an open library (not Wis) on the calling thread:
 // every picture (or blank entry) goes through one update of the library,
 // which rewrites its files once at the end. progress is called once per
-// entry with (J + 1, Count).
+// entry with (J + 1, Count). When cancel is set the update is abandoned
+// unsaved and the library reads its untouched files again.
 TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
-                             const TProgressFn& progress);
+                             const TProgressFn& progress, const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

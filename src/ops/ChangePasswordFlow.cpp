@@ -8,11 +8,17 @@ namespace qv {
 
 namespace {
 
+// Thrown out of the re-keying at the next entry once a stop is asked for.
+// The re-keying works on copies until its one final write, so leaving it
+// this way changes nothing.
+struct ERunStopped {};
+
 // Routes a library's read events to a progress callback for one run and
 // puts the previous handlers back at the end, whichever way it ends.
 class TReadEventsToProgress {
  public:
-  TReadEventsToProgress(TGameImages& library, const TProgressFn& progress)
+  TReadEventsToProgress(TGameImages& library, const TProgressFn& progress,
+                        const TCancelToken* cancel)
       : m_library(library),
         m_begin(library.OnBeginRead),
         m_read(library.OnRead),
@@ -23,7 +29,9 @@ class TReadEventsToProgress {
       if (progress)
         progress(0, m_total);
     };
-    library.OnRead = [this, progress](TGameImages&) {
+    library.OnRead = [this, progress, cancel](TGameImages&) {
+      if (CancelRequested(cancel))
+        throw ERunStopped{};
       if (progress)
         progress(++m_done, m_total);
     };
@@ -51,7 +59,8 @@ class TReadEventsToProgress {
 
 TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList& list,
                                             const TChangePasswordParams& params,
-                                            const TProgressFn& progress) {
+                                            const TProgressFn& progress,
+                                            const TCancelToken* cancel) {
   TChangePasswordResult result;
   if (library == nullptr) {
     result.Message = kNoPakOpen;
@@ -67,10 +76,16 @@ TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordLi
   result.Ran = true;
   result.PasswordUsed = params.NewPassword.empty() ? kDefaultPakPassword : params.NewPassword;
   try {
-    TReadEventsToProgress events(*library, progress);
+    TReadEventsToProgress events(*library, progress, cancel);
     result.Ok = pak->ChangePassword(result.PasswordUsed, params.Backup);
     if (!result.Ok)
       result.Error = "the library is not open";
+  } catch (const ERunStopped&) {
+    // Stopped before the file was written: it keeps the old password, and
+    // so does the list.
+    result.Cancelled = true;
+    result.Message = kPasswordChangeCancelled;
+    return result;
   } catch (const std::exception& e) {
     // The file was not replaced: it keeps the old password.
     result.Error = e.what();

@@ -12,6 +12,7 @@ inline constexpr char kNoPakOpen[] = "请先打开一个Pak补丁！！！";
 inline constexpr char kNotAPak[] = "必须是Pak补丁才可以改密码！！！";
 inline constexpr char kPasswordChanged[] = "修改完成！！！";
 inline constexpr char kPasswordChangeFailed[] = "修改失败！！！";
+inline constexpr char kPasswordChangeCancelled[] = "修改已停止，原文件未改变！！！";
 
 struct TChangePasswordParams {
   std::string NewPassword;  // empty means "kestrovel" (PasswordUsed tells the dialog)
@@ -22,6 +23,7 @@ struct TChangePasswordResult {
   // false: no Pak library was open (Message says which) or it is being changed
   bool Ran = false;
   bool Ok = false;
+  bool Cancelled = false;    // stopped on request: the file keeps its old password
   std::string PasswordUsed;  // the password the file now has (put back into the edit)
   bool ListSaved = false;    // Pak.txt was written
   std::string Error;
@@ -33,10 +35,12 @@ struct TChangePasswordResult {
 // bare file name; none is added), then saves the list. When the re-keying
 // fails the list keeps the old password, which still opens the file. The
 // library's read events are routed to progress for the run and put back
-// afterwards.
+// afterwards. When cancel is set before the file is written, the run stops
+// with the file and the list untouched (a backup asked for is kept).
 // library may be null (no library open).
 TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList& list,
                                             const TChangePasswordParams& params,
-                                            const TProgressFn& progress);
+                                            const TProgressFn& progress,
+                                            const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

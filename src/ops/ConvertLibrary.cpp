@@ -54,16 +54,29 @@ bool TargetTouchesSource(const TConvertParams& params) {
   return false;
 }
 
-// Entries are converted (decoded, compressed) on every core and appended
-// here in order, so entry numbers stay aligned and memory holds only the
-// pipeline's window of converted entries besides the target's list.
-void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
-                 const TProgressFn& progress) {
+// Removes the files of a target library this run created; a file that
+// cannot be removed is named in error.
+void RemoveTarget(const TConvertParams& params, std::string& error) {
+  for (const auto& name : LibraryFiles(params.TargetName, ConvertTargetType(params.Kind))) {
+    const std::string found = FindFileIgnoreCase(name);
+    std::error_code ec;
+    if (!found.empty() && !std::filesystem::remove(found, ec) && ec && error.empty())
+      error = "cannot remove " + found + ": " + ec.message();
+  }
+}
+
+// Copies every entry; false when cancel stopped it first. Entries are
+// converted (decoded, compressed) on every core and appended here in order,
+// so entry numbers stay aligned and memory holds only the pipeline's window
+// of converted entries besides the target's list.
+bool CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
+                 const TProgressFn& progress, const TCancelToken* cancel) {
   if (params.Kind == TConvertKind::WisToPak) {
     // Wis entries are read from the file on demand (Get may run on several
     // threads): decode each and build the entry Add would store.
     const int count = source.ImageCount();
     TOrderedPipeline<std::optional<std::unique_ptr<TImageData>>> pipeline;
+    bool stopped = false;
     pipeline.Run(
         count,
         [&](int i) -> std::optional<std::unique_ptr<TImageData>> {
@@ -75,18 +88,23 @@ void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
           return target.MakeEntry(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
         },
         [&](int i, std::optional<std::unique_ptr<TImageData>>& entry) {
+          if (CancelRequested(cancel)) {
+            stopped = true;
+            return false;
+          }
           if (progress)
             progress(i + 1, count);
           if (entry)
             target.AddEntry(std::move(*entry));
           return true;
         });
-    return;
+    return !stopped;
   }
   // Wil and Wzl entries are copied from their stored bytes, one appended
   // entry per source entry.
   const int count = static_cast<int>(source.m_Images.size());
   TOrderedPipeline<std::unique_ptr<TImageData>> pipeline;
+  bool stopped = false;
   pipeline.Run(
       count,
       [&](int i) {
@@ -94,15 +112,20 @@ void CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
                                    params.Compress);
       },
       [&](int i, std::unique_ptr<TImageData>& entry) {
+        if (CancelRequested(cancel)) {
+          stopped = true;
+          return false;
+        }
         if (progress)
           progress(i + 1, count);
         target.AppendConverted(std::move(entry));
         return true;
       });
+  return !stopped;
 }
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
-                    TConvertResult& result) {
+                    const TCancelToken* cancel, TConvertResult& result) {
   std::string error;
   auto source = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind), "", error);
   if (!source) {
@@ -137,13 +160,23 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
     return;
   }
   target->BeginUpdate(-1);
+  bool copied = false;
   try {
-    CopyEntries(*source, *target, params, progress);
+    copied = CopyEntries(*source, *target, params, progress, cancel);
   } catch (...) {
     // Leave the update before the error goes on; the half-filled list is
     // not saved.
     target->Finalize();
     throw;
+  }
+  if (!copied) {
+    // Stopped: the half-filled list is dropped unsaved, and the empty
+    // library made for it goes again.
+    target->Finalize();
+    target.reset();
+    result.Cancelled = true;
+    RemoveTarget(params, result.Error);
+    return;
   }
   target->EndUpdate();
   result.Count = target->ImageCount();
@@ -217,7 +250,8 @@ TPreparedImage PrepareConvertImage(const TGameImages& target, TGraphic graphic) 
   return prepared;
 }
 
-TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress) {
+TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress,
+                              const TCancelToken* cancel) {
   TConvertResult result;
   if (params.SourceName.empty() || !FileExists(params.SourceName)) {
     result.Error = "the source " + params.SourceName + " does not exist";
@@ -232,7 +266,7 @@ TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& p
     return result;
   }
   try {
-    ConvertEntries(params, progress, result);
+    ConvertEntries(params, progress, cancel, result);
   } catch (const std::exception& e) {
     // A file error of either library: the source is never written, and the
     // target is whatever its last complete save left.

@@ -10,6 +10,7 @@ namespace qv {
 
 inline constexpr char kConvertSucceeded[] = "转换成功 ！！！";
 inline constexpr char kConvertFailed[] = "转换失败 ！！！";
+inline constexpr char kConvertCancelled[] = "转换已停止，没有生成新文件 ！！！";
 
 // The conversions of "转换类型", by item position.
 enum class TConvertKind { WilToPak = 0, WisToPak = 1, WzlToPak = 2, WilToWzl = 3 };
@@ -36,15 +37,23 @@ struct TConvertResult {
   int SourceCount = 0;  // entries of the source
   int Count = 0;        // entries of the written target
   std::string Error;    // why it failed
-  const char* Message() const { return Ok ? kConvertSucceeded : kConvertFailed; }
+  // Stopped on request: the half-made target was removed again.
+  bool Cancelled = false;
+  const char* Message() const {
+    if (Cancelled && Error.empty())
+      return kConvertCancelled;
+    return Ok ? kConvertSucceeded : kConvertFailed;
+  }
 };
 
 // Copies every entry of a library file into a newly created library of the
 // target kind, entry numbers kept. Wil and Wzl sources are copied from their
 // stored bytes; Wis entries are decoded and added again. The source file is
 // opened by itself and never written; a target that names the source (or
-// its index file) is refused. progress is called once per entry.
-TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress);
+// its index file) is refused. progress is called once per entry. When
+// cancel is set the target is abandoned unsaved and its files are removed.
+TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress,
+                              const TCancelToken* cancel = nullptr);
 
 // A decoded sprite made ready for Add: a DIB sprite as it is; a PNG sprite
 // with alpha gives its colour pixels (those of opacity 0 set to 0) and an

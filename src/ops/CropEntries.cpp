@@ -1,5 +1,6 @@
 #include "ops/CropEntries.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -40,10 +41,18 @@ TCropResult CropEntry(TGameImages& library, int index) {
   return result;
 }
 
-TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress) {
+TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress,
+                           const TCancelToken* cancel) {
+  return CropEntryRange(library, 0, library.ImageCount() - 1, progress, cancel);
+}
+
+TCropResult CropEntryRange(TGameImages& library, int first, int last, const TProgressFn& progress,
+                           const TCancelToken* cancel) {
   TCropResult result;
   if (library.Initialized() && !library.Updating()) {
-    const int count = library.ImageCount();
+    first = std::max(first, 0);
+    last = std::min(last, library.ImageCount() - 1);
+    const int count = std::max(last - first + 1, 0);
     library.BeginUpdate(-1);
     // Entries are decoded, cropped and compressed again on every core; the
     // cropped entries go back into the list here, in order. A slot whose
@@ -53,27 +62,45 @@ TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress) {
     try {
       TOrderedPipeline<std::optional<std::unique_ptr<TImageData>>> pipeline;
       pipeline.Run(
-          count, [&library](int j) { return library.CroppedEntry(j); },
+          count, [&library, first](int j) { return library.CroppedEntry(first + j); },
           [&](int j, std::optional<std::unique_ptr<TImageData>>& cropped) {
+            if (CancelRequested(cancel)) {
+              result.Cancelled = true;
+              return false;
+            }
             if (progress)
               progress(j + 1, count);
             if (cropped) {
               ++result.Cropped;
               if (*cropped)
-                library.PutCropped(j, std::move(*cropped));
+                library.PutCropped(first + j, std::move(*cropped));
               else
-                removed.push_back(j);
+                removed.push_back(first + j);
             }
             return true;
           });
     } catch (const std::exception& e) {
       result.Error = e.what();
     }
-    for (auto j = removed.rbegin(); j != removed.rend(); ++j)
-      library.PutCropped(*j, nullptr);
-    CloseUpdate(library, result);
+    if (result.Cancelled) {
+      // Stopped: the crops made in memory are dropped unsaved and the
+      // library reads its files, which this run never touched, again.
+      try {
+        library.Reload();
+      } catch (const std::exception& e) {
+        result.Error = e.what();
+      }
+    } else {
+      for (auto j = removed.rbegin(); j != removed.rend(); ++j)
+        library.PutCropped(*j, nullptr);
+      CloseUpdate(library, result);
+    }
   }
-  result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
+  if (result.Cancelled && result.Error.empty()) {
+    result.Message = kCropCancelled;
+  } else {
+    result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
+  }
   return result;
 }
 

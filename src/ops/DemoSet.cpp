@@ -1,6 +1,7 @@
 #include "ops/DemoSet.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -271,6 +272,29 @@ TDemoResult WriteDemoSet(const std::string& folder) {
     result.Error = e.what();
   }
   return result;
+}
+
+bool HasDemoSet(const std::string& folder) {
+  const std::string dir = IncludeTrailingDelimiter(folder);
+  for (const char* name : {"DemoWil.Wil", "DemoWzl.Wzl", "DemoWis.Wis", "DemoPak.Pak"}) {
+    if (FileExists(dir + name))
+      return true;
+  }
+  return false;
+}
+
+std::string UserDemoFolder(const std::string& xdgDataHome, const std::string& home) {
+  if (!xdgDataHome.empty() && xdgDataHome.front() == '/')
+    return IncludeTrailingDelimiter(xdgDataHome) + "quorvane/demo";
+  if (!home.empty())
+    return IncludeTrailingDelimiter(home) + ".local/share/quorvane/demo";
+  return "";
+}
+
+std::string DefaultDemoFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  return UserDemoFolder(data ? data : "", home ? home : "");
 }
 
 }  // namespace qv

@@ -20,4 +20,15 @@ struct TDemoResult {
 // entry. Existing demo files are replaced.
 TDemoResult WriteDemoSet(const std::string& folder);
 
+// Whether folder already holds any of the demo libraries (the editor then
+// leaves it as the user left it).
+bool HasDemoSet(const std::string& folder);
+
+// The demo folder inside a user's data folder: xdgDataHome/quorvane/demo
+// when that is an absolute path, else home/.local/share/quorvane/demo; ""
+// when neither is known.
+std::string UserDemoFolder(const std::string& xdgDataHome, const std::string& home);
+// The same for the user running the program ($XDG_DATA_HOME, $HOME).
+std::string DefaultDemoFolder();
+
 }  // namespace qv

@@ -197,6 +197,11 @@ class TDialogsTest : public TEditorTestBase {
                          << "创建Wzl文件" << 8;
     QTest::newRow("pak") << 3 << 0 << "new.Pak"
                          << "创建Pak文件" << 8;
+    // A name typed without an extension gets the kind's own.
+    QTest::newRow("wzl typed bare") << 2 << 0 << "bare|bare.Wzl"
+                                    << "创建Wzl文件" << 8;
+    QTest::newRow("pak typed bare") << 3 << 0 << "bare|bare.Pak"
+                                    << "创建Pak文件" << 8;
   }
 
   void createEachKind() {
@@ -205,6 +210,9 @@ class TDialogsTest : public TEditorTestBase {
     QFETCH(QString, file);
     QFETCH(QString, title);
     QFETCH(int, bits);
+    // "typed|made", or one name for both.
+    const QString typed = file.section(QLatin1Char('|'), 0, 0);
+    file = file.section(QLatin1Char('|'), -1);
     m_driver.Expect([&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCreateData*>(w);
       dialog->RadioGroup->Button(1)->click();  // Wis cannot be created
@@ -220,7 +228,7 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.Expect([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       QCOMPARE(dialog->windowTitle(), title);
-      TypeFileName(dialog, QLib(file.toStdString()));
+      TypeFileName(dialog, QLib(typed.toStdString()));
       QMetaObject::invokeMethod(dialog, "accept");
     });
     m_driver.ExpectMessage();

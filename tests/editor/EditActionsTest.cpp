@@ -215,7 +215,6 @@ class TEditActionsTest : public TEditorTestBase {
   void changeAnOffset() {
     OpenFive();
     m_window->Grid()->SelectCell(3, 0);
-    const QString line = m_window->Status()->Text(3);
     m_driver.Expect([](QWidget* w) {
       auto* dialog = qobject_cast<TfrmXYDlg*>(w);
       QCOMPARE(dialog->EditX->value(), 3);
@@ -228,8 +227,9 @@ class TEditActionsTest : public TEditorTestBase {
     QVERIFY(ClickAndDrive(Bar()->ToolButtonXY));
     QCOMPARE(m_driver.Messages(), QStringList({"图片坐标修改成功 ！！！"}));
     QCOMPARE(OpenLibrary(Lib("a.wil"))->GetPoint(3), (TPoint{-17, 250}));
-    // The status line shows the new offset only once the entry is selected again.
-    QCOMPARE(m_window->Status()->Text(3), line);
+    // The status line shows the new offset at once.
+    QCOMPARE(m_window->Status()->Text(3),
+             QString::fromUtf8("序号:00003 宽:12 高:9 偏移坐标:-17,250"));
 
     m_driver.Expect([](QWidget* w) {
       auto* dialog = qobject_cast<TfrmXYDlg*>(w);

@@ -1,6 +1,7 @@
 #include "EditorFixtures.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "imageio/ImageFormat.h"
 #include "imagelib/Kestrovel.h"
@@ -96,6 +97,23 @@ bool MakeWis(const std::string& path, int count, int w, int h) {
 
 bool WritePicture(const std::string& path, int w, int h, int seed) {
   return SaveImageFile(path, Sprite(w, h, 24, seed), TImageFormat::ifAuto);
+}
+
+bool AppendSprite(const std::string& path, int w, int h, int bitCount, int seed, int margin,
+                  TPoint offset, const std::string& password) {
+  std::unique_ptr<TGameImages> library = OpenLibrary(path, password);
+  if (!library)
+    return false;
+  library->BeginUpdate(-1);
+  TDIB dib = Sprite(w, h, bitCount, seed, margin);
+  const bool added = library->Add(dib, offset.X, offset.Y, false, nullptr);
+  library->EndUpdate();
+  return added;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace qv::testing

@@ -32,4 +32,12 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path,
 // Writes a picture file (PNG, BMP or TGA by extension) of a 24-bit sprite.
 bool WritePicture(const std::string& path, int w, int h, int seed);
 
+// Appends one sprite (Sprite(w, h, bitCount, seed, margin)) with an offset
+// to a library file; false when the library does not take it.
+bool AppendSprite(const std::string& path, int w, int h, int bitCount, int seed, int margin,
+                  TPoint offset, const std::string& password = "kestrovel");
+
+// The bytes of a file (empty when it cannot be read).
+std::vector<uint8_t> FileBytes(const std::string& path);
+
 }  // namespace qv::testing

@@ -1,5 +1,6 @@
 // Runs every editor test class on one application object of the editor's
 // own kind (so unhandled errors reach its log handler).
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -9,6 +10,10 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  // The demo libraries of a first start go to the user's data folder: here
+  // a folder of the run's own, never the real one.
+  QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
   qv::TApplication app(argc, argv);
   qv::TApplication::ApplyAppearance(app);
   int failed = 0;

@@ -1,6 +1,7 @@
 // The main window: opening every kind, the grid, the status panes, the
 // preview, recent files, start-up, find, drop, busy refusal and the log.
 #include <QAbstractButton>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -42,6 +43,10 @@ class TMainWindowTest : public TEditorTestBase {
   Q_OBJECT
  private:
   TStatusPanes* Status() const { return m_window->Status(); }
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
   std::vector<std::string> ReadLines(const std::string& path) const {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -57,19 +62,36 @@ class TMainWindowTest : public TEditorTestBase {
   void init() { BaseInit(); }
   void cleanup() { BaseCleanup(); }
 
+  void captionAndHomePage_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("a browser takes it") << true << QStringList();
+    // Without a browser the address is said, so it can be copied.
+    QTest::newRow("no browser")
+        << false << QStringList({"无法打开网站，请在浏览器中访问 https://quorvane.dev ！！！"});
+  }
+
   void captionAndHomePage() {
+    QFETCH(bool, opens);
+    QFETCH(QStringList, messages);
     QVERIFY(m_window->windowTitle().startsWith(
         QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ")));
     if (sizeof(void*) == 8)
       QVERIFY(m_window->windowTitle().endsWith(QString::fromUtf8(" 64位")));
     QUrl opened;
     auto saved = TfrmMain::UrlOpener();
-    TfrmMain::UrlOpener() = [&opened](const QUrl& url) { opened = url; };
+    TfrmMain::UrlOpener() = [&opened, opens](const QUrl& url) {
+      opened = url;
+      return opens;
+    };
+    if (!opens)
+      m_driver.ExpectMessage();
     g_boBusy = true;  // the home page is not blocked by a running operation
-    m_window->ToolBar()->ToolButtonHomePage->click();
+    QVERIFY(ClickAndDrive(m_window->ToolBar()->ToolButtonHomePage));
     g_boBusy = false;
     TfrmMain::UrlOpener() = saved;
     QCOMPARE(opened, QUrl(QStringLiteral("https://quorvane.dev")));
+    QCOMPARE(m_driver.Messages(), messages);
   }
 
   void toolBarHasItsSixteenButtons() {
@@ -247,9 +269,11 @@ class TMainWindowTest : public TEditorTestBase {
     QImage cell(80, 80, QImage::Format_ARGB32);
     cell.fill(Qt::white);
     TThumbnailDelegate::RenderCell(*g_GameImages, 1, cell);
-    // The 40 × 40 sprite is drawn at its own size in the top-left corner.
-    QVERIFY(cell.pixel(20, 20) != qRgb(255, 255, 255));
-    QCOMPARE(cell.pixel(60, 20), qRgb(255, 255, 255));
+    // The 40 × 40 sprite is drawn at its own size in the middle of the cell.
+    for (const QPoint& inside : {QPoint(20, 20), QPoint(59, 59)})
+      QVERIFY(cell.pixel(inside) != qRgb(255, 255, 255));
+    for (const QPoint& outside : {QPoint(19, 20), QPoint(60, 20), QPoint(40, 19), QPoint(40, 60)})
+      QCOMPARE(cell.pixel(outside), qRgb(255, 255, 255));
     QPainter painter(&cell);
     TThumbnailDelegate::DrawLabel(painter, cell.rect(), 1);
     painter.end();
@@ -315,15 +339,53 @@ class TMainWindowTest : public TEditorTestBase {
     QCOMPARE(m_window->OpenFlow().RecentFiles().Files(), std::vector<std::string>({Lib("b.wil")}));
   }
 
-  void firstStartShowsTheDemoFolder() {
-    QVERIFY(MakeLibrary(Lib("demo.wil"), TImageType::t_Wil, 8, 2));
+  void firstStartWritesAndShowsTheDemoLibraries_data() {
+    QTest::addColumn<bool>("userFiles");
+    QTest::newRow("missing, written") << false;
+    QTest::newRow("the user's own, kept") << true;
+  }
+
+  void firstStartWritesAndShowsTheDemoLibraries() {
+    QFETCH(bool, userFiles);
+    // By default the demo libraries live in the user's data folder.
+    QCOMPARE(m_window->OpenFlow().DemoFolder(),
+             qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quorvane/demo"));
+    // A deep folder among many others, as a user's data folder is.
+    const QString data = m_dir->path() + QStringLiteral("/home/user/share");
+    for (int i = 0; i < 30; ++i)
+      QDir().mkpath(data + QStringLiteral("/a-rather-long-folder-name-%1").arg(i));
+    const QString demo = data + QStringLiteral("/quorvane/demo");
+    std::vector<uint8_t> mine;
+    if (userFiles) {
+      QDir().mkpath(demo);
+      QVERIFY(MakeLibrary((demo + QStringLiteral("/DemoWil.Wil")).toStdString(), TImageType::t_Wil,
+                          8, 2));
+      mine = ReadBytes((demo + QStringLiteral("/DemoWil.Wil")).toStdString());
+    }
     DestroyWindow();
     m_window = new TfrmMain(AppDir());
-    m_window->OpenFlow().SetDemoFolder(m_dir->path() + QStringLiteral("/libs"));
+    m_window->OpenFlow().SetDemoFolder(demo);
     m_window->show();
-    QTest::qWait(200);
-    QCOMPARE(QString::fromStdString(g_sCurrentDir), m_dir->path() + QStringLiteral("/libs"));
-    QCOMPARE(m_window->Browser()->FileList()->count(), 1);
+    QTRY_COMPARE(QString::fromStdString(g_sCurrentDir), demo);
+    QCOMPARE(m_window->Browser()->FileList()->count(), userFiles ? 1 : 4);
+    if (userFiles)
+      QVERIFY(ReadBytes((demo + QStringLiteral("/DemoWil.Wil")).toStdString()) == mine);
+    // The folder's name is in view, from its first letter to its last.
+    QTreeView* tree = m_window->Browser()->FolderTree();
+    const auto inView = [tree] {
+      const QRect row = tree->visualRect(tree->currentIndex());
+      return row.left() >= 0 && row.top() >= 0 && row.bottom() <= tree->viewport()->height();
+    };
+    QTRY_VERIFY2(inView(),
+                 qPrintable(QStringLiteral("%1 in %2x%3")
+                                .arg(QVariant(tree->visualRect(tree->currentIndex())).toString())
+                                .arg(tree->viewport()->width())
+                                .arg(tree->viewport()->height())));
+    const QRect row = tree->visualRect(tree->currentIndex());
+    const int nameEnd = row.left() + tree->iconSize().width() + 8 +
+                        tree->fontMetrics().horizontalAdvance(QStringLiteral("demo"));
+    QVERIFY2(nameEnd <= tree->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(nameEnd).arg(tree->viewport()->width())));
   }
 
   void fileListShowsLibrariesOnly() {

@@ -1,6 +1,8 @@
 // One screen of the thumbnail grid (4 rows of 10 cells) painted offscreen,
 // against decoding the same entries alone: what the grid adds on top of the
-// library's own decoding when the user scrolls.
+// library's own decoding when the user scrolls. Also the screen at the
+// largest thumbnail size, and the preview of a 256 × 256 sprite zoomed
+// 16 times: both must paint within a frame at 60 frames per second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,7 +12,10 @@
 #include <memory>
 
 #include "EditorFixtures.h"
+#include "app/PreviewCanvas.h"
+#include "app/PreviewPane.h"
 #include "app/ThumbnailDelegate.h"
+#include "app/ThumbnailSize.h"
 #include "imagelib/LibraryKind.h"
 
 namespace {
@@ -54,14 +59,16 @@ void DecodeOnly(benchmark::State& state, qv::TImageType type) {
   state.SetItemsProcessed(state.iterations() * kScreenCells);
 }
 
-void PaintScreen(benchmark::State& state, qv::TImageType type) {
+// One screen of 4 rows of 10 cells of a thumbnail size.
+void PaintCells(benchmark::State& state, qv::TImageType type, qv::TThumbnailSize size) {
   qv::TGameImages& library = *Library(type).library;
-  QImage screen(10 * 81, 4 * 81, QImage::Format_ARGB32);
-  QImage cell(80, 80, QImage::Format_ARGB32);
+  const int side = qv::ThumbnailSide(size);
+  QImage screen(10 * (side + 1), 4 * (side + 1), QImage::Format_ARGB32);
+  QImage cell(side, side, QImage::Format_ARGB32);
   for (auto _ : state) {
     QPainter painter(&screen);
     for (int i = 0; i < kScreenCells; ++i) {
-      const QRect rect((i % 10) * 81, (i / 10) * 81, 80, 80);
+      const QRect rect((i % 10) * (side + 1), (i / 10) * (side + 1), side, side);
       cell.fill(Qt::white);
       qv::TThumbnailDelegate::RenderCell(library, i, cell);
       painter.drawImage(rect.topLeft(), cell);
@@ -69,6 +76,40 @@ void PaintScreen(benchmark::State& state, qv::TImageType type) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kScreenCells);
+}
+
+void PaintScreen(benchmark::State& state, qv::TImageType type) {
+  PaintCells(state, type, qv::TThumbnailSize::Medium);
+}
+
+void PaintLargeScreen(benchmark::State& state, qv::TImageType type) {
+  PaintCells(state, type, qv::TThumbnailSize::Large);
+}
+
+// The preview of a 256 × 256 sprite with transparent pixels zoomed 16
+// times in a large pane (1280 × 720) over the checkerboard, in the anchor
+// view with its cross-hair and caption: one repaint, as a drag or a frame
+// of an animation causes.
+void PaintZoomedPreview(benchmark::State& state) {
+  qv::TDIB dib = qv::testing::Sprite(256, 256, 32, 7, 16);
+  const QImage picture = qv::TPreviewPane::ToImage(qv::TGraphic(std::move(dib)), true)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  qv::TPreviewView view;
+  view.SetViewport(1280, 720);
+  view.SetAnchor(true);
+  view.SetSprite(256, 256, {-128, -200});
+  view.SetZoom(16);
+  qv::TPreviewScene scene;
+  scene.View = &view;
+  scene.Picture = &picture;
+  scene.Background = qv::TPreviewBackground::Checker;
+  scene.CrossHair = true;
+  scene.Label = QStringLiteral("00012  帧 3/10");
+  QImage screen(1280, 720, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&screen);
+    qv::TPreviewCanvas::Paint(painter, screen.size(), scene);
+  }
 }
 
 // The cell pictures alone, without their numbers.
@@ -89,6 +130,9 @@ BENCHMARK_CAPTURE(DecodeOnly, wil16, qv::TImageType::t_Wil)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(PaintScreen, wil16, qv::TImageType::t_Wil)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DecodeOnly, wzlZlib, qv::TImageType::t_Wzl)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PaintScreen, wzlZlib, qv::TImageType::t_Wzl)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintLargeScreen, wil16, qv::TImageType::t_Wil)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PaintLargeScreen, wzlZlib, qv::TImageType::t_Wzl)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintZoomedPreview)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

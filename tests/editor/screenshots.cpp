@@ -8,15 +8,18 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
 
+#include "app/AnimationStrip.h"
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
+#include "app/PreviewPane.h"
 #include "app/ThumbnailGrid.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
   const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   QDir().mkpath(out);
   QTemporaryDir home;
+  // A program folder of its own: no remembered layout or options.
   qv::TfrmMain window(home.path().toStdString());
   window.OpenFlow().SetDemoFolder(libraries);
   window.show();
@@ -90,6 +94,33 @@ int main(int argc, char** argv) {
   window.Grid()->SelectCell(3, 0);
   Settle();
   ok &= Save(&window, out, QStringLiteral("main-window"));
+
+  // The preview as a workbench: a sprite zoomed 4 × over the checkerboard
+  // with its transparent pixels showing it, then the anchor view with its
+  // cross-hair, then the animation strip playing a run of the grid.
+  qv::TPreviewPane* preview = window.Preview();
+  preview->SetBackground(qv::TPreviewBackground::Checker);
+  preview->TransparentAction()->trigger();
+  window.Grid()->SelectCell(5, 0);
+  preview->SetZoom(4);
+  Settle();
+  ok &= Save(&window, out, QStringLiteral("preview-zoom"));
+  preview->SetZoom(2);
+  preview->SetAnchor(true);
+  Settle();
+  ok &= Save(&window, out, QStringLiteral("preview-anchor"));
+  qv::TThumbnailGrid* grid = window.Grid();
+  grid->SelectCell(0, 0);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    grid->visualRect(grid->model()->index(0, 7)).center());
+  preview->Strip()->EditFps->setValue(8);
+  preview->Strip()->Play();
+  QTest::qWait(420);
+  ok &= Save(preview, out, QStringLiteral("animation-strip"));
+  preview->Strip()->Pause();
+  preview->SetAnchor(false);
+  preview->SetZoom(1);
+  preview->TransparentAction()->trigger();
 
   const qv::TForms& forms = window.Forms();
   forms.frmInPutDlg->ShowCompression(qv::g_GameImages &&
