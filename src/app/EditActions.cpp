@@ -13,6 +13,7 @@
 #include "app/AnimationStrip.h"
 #include "app/AppState.h"
 #include "app/EntryFiles.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
@@ -67,9 +68,8 @@ TEditActions::TEditActions(TfrmMain& main)
   m_opd1->setNameFilters(kPictureFilters);
   m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
   m_saveDialog1->setNameFilters(kExportFilters);
-  // The creation dialog overwrites without asking, as a new library is
-  // meant to replace what was there.
-  m_saveDialog2->setOption(QFileDialog::DontConfirmOverwrite, true);
+  // The creation dialog asks before a new library replaces an existing
+  // file (the creation is then told it may replace it).
 }
 
 void TEditActions::Connect() {
@@ -90,6 +90,8 @@ void TEditActions::Connect() {
   wire(bar->ToolButtonConvertData, &TEditActions::ToolButtonConvertDataClick);
   wire(bar->RzToolButtonChangeImageSize, &TEditActions::RzToolButtonChangeImageSizeClick);
   wire(bar->RzToolButtonChangeImageSizeAll, &TEditActions::RzToolButtonChangeImageSizeAllClick);
+  QObject::connect(bar->ToolButtonRepair, &QToolButton::clicked, &m_main,
+                   [this] { RepairOpenLibrary(m_main); });
 }
 
 bool TEditActions::LibraryReady() const {
@@ -145,6 +147,7 @@ void TEditActions::ToolButtonCreateFileClick() {
     return;
   m_lastCreateName = files.first();
   params.FileName = files.first().toStdString();
+  params.Overwrite = true;  // the save dialog asked before an existing file
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
@@ -160,11 +163,15 @@ void TEditActions::ToolButtonPassWordClick() {
 void TEditActions::ToolButtonChangePassWordClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   m_main.Forms().FrmChangePassword->exec();
 }
 
 void TEditActions::ToolButtonAddClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   {
     TBusyGuard busy;
@@ -267,6 +274,8 @@ void TEditActions::ToolButtonSaveBMPClick() {
 void TEditActions::ToolButtonAddManyClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
   m_main.StatusRefresh(g_nSelectIndex);
 }
@@ -292,8 +301,10 @@ bool TEditActions::ApplyOffset(int entry, TPoint point) {
   try {
     g_GameImages->SetPoint(entry, point);
   } catch (const EFileError& e) {
-    // The entry's header could not be written; the file keeps the old offset.
+    // The entry's header could not be written; the file keeps the old offset
+    // (a library changed by another program was read again: show it).
     WriteLog(g_sAppDir, e.what(), true);
+    m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
     ShowMessage(&m_main, failed, QString::fromStdString(e.what()));
     return false;
   }
@@ -310,6 +321,8 @@ bool TEditActions::ApplyOffset(int entry, TPoint point) {
 
 void TEditActions::ToolButtonXYClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   bool stored = false;
   const int current = m_main.CurrentEntry();
@@ -336,6 +349,8 @@ void TEditActions::ToolButtonXYClick() {
 void TEditActions::MoveOffset(int dx, int dy) {
   if (!LibraryReady() || m_main.Preview()->Strip()->Playing())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   const int entry = m_main.Preview()->ShownEntry();
   if (entry < 0 || entry >= g_GameImages->ImageCount())
     return;
@@ -355,6 +370,8 @@ void TEditActions::MoveOffset(int dx, int dy) {
 
 void TEditActions::ToolButtonDelClick() {
   if (!LibraryReady())
+    return;
+  if (RefuseReadOnlyEdit(m_main))
     return;
   // A run of entries chosen in the grid is the range proposed for deletion.
   const TEntryRange selected = GridSelection();
@@ -383,6 +400,8 @@ void TEditActions::ToolButtonConvertDataClick() {
 void TEditActions::RzToolButtonChangeImageSizeClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   const int current = m_main.CurrentEntry();
   const TEntryRange selected = GridSelection();
   TCropResult result;
@@ -399,7 +418,8 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message));
+  ShowMessage(&m_main, QString::fromStdString(result.Message),
+              QString::fromStdString(result.Error));
 }
 
 TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
@@ -435,13 +455,16 @@ TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
   if (!LibraryReady())
     return;
+  if (RefuseReadOnlyEdit(m_main))
+    return;
   const TCropResult result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true);
   m_main.StatusRefresh(g_nSelectIndex);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message));
+  ShowMessage(&m_main, QString::fromStdString(result.Message),
+              QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

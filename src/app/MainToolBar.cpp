@@ -32,6 +32,8 @@ TMainToolBar::TMainToolBar(QWidget* parent) : QToolBar(parent), m_popupMenuDown(
   RzToolButtonChangeImageSize = AddButton(QString::fromUtf8("优化"), S::SP_ArrowRight, 50);
   RzToolButtonChangeImageSizeAll =
       AddButton(QString::fromUtf8("优化所有"), S::SP_MediaSeekForward, 56);
+  ToolButtonRepair = AddButton(QString::fromUtf8("修复"), S::SP_DialogResetButton, 50);
+  ToolButtonRepair->setEnabled(false);
   ToolButtonClose = AddButton(QString::fromUtf8("退出"), S::SP_DialogCancelButton, 50);
   AddTipsAndShortcuts();
 }

@@ -8,8 +8,9 @@ class QToolButton;
 namespace qv {
 
 // The main window's tool bar: 16 buttons, each a glyph above its caption,
-// with a tooltip that says what it does and its keyboard shortcut. "打开"
-// also drops down the recent-files menu from its arrow.
+// with a tooltip that says what it does and its keyboard shortcut, and
+// "修复", which rebuilds a damaged index (enabled only then). "打开" also
+// drops down the recent-files menu from its arrow.
 class TMainToolBar : public QToolBar {
   Q_OBJECT
  public:
@@ -34,6 +35,7 @@ class TMainToolBar : public QToolBar {
   QToolButton* ToolButtonHomePage;
   QToolButton* RzToolButtonChangeImageSize;
   QToolButton* RzToolButtonChangeImageSizeAll;
+  QToolButton* ToolButtonRepair;
   QToolButton* ToolButtonClose;
 
  private:

@@ -22,6 +22,7 @@
 #include "app/EditActions.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/OpenFlow.h"
 #include "app/PreviewPane.h"
@@ -301,6 +302,7 @@ void TfrmMain::CloseLibrary() {
   m_preview->Clear();
   m_view->LibraryChanged();
   EnableEditButtons(true);
+  ShowLibraryHealth(*this, false);
 }
 
 void TfrmMain::EnableEditButtons(bool enabled) {

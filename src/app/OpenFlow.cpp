@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
+#include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/PakAccess.h"
@@ -179,6 +180,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     m_main.Preview()->Clear();
     m_main.View().LibraryChanged();
   }
+  ShowLibraryHealth(m_main, false);
   // A new library starts with no cell chosen: the first click on any cell,
   // the one the cursor stood on before included, shows its sprite.
   m_main.Grid()->ClearCursor();
@@ -217,6 +219,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   m_main.RefreshGrid();
   status->SetText(1, fileName);
   status->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  ShowLibraryHealth(m_main, true);
 }
 
 }  // namespace qv

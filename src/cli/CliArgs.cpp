@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
@@ -80,7 +81,14 @@ std::string PakPasswordFor(const std::string& path, const TArgs& args) {
   return listed.empty() ? std::string(kDefaultPakPassword) : listed;
 }
 
-std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args) {
+namespace {
+
+std::unique_ptr<TGameImages> OpenLibraryWith(const std::string& path, const TArgs& args,
+                                             bool forWriting) {
+  if (DirectoryExists(path)) {
+    std::cerr << "cannot open " << path << ": is a folder\n";
+    return nullptr;
+  }
   if (!FileExists(path)) {
     std::cerr << "cannot open " << path << ": no such file\n";
     return nullptr;
@@ -93,6 +101,8 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& a
     return nullptr;
   }
   try {
+    if (forWriting)
+      library->HoldWriteLock();
     if (auto* pak = dynamic_cast<TKestrovel*>(library.get())) {
       pak->InputPassWord(PakPasswordFor(path, args));
       if (!pak->CheckPassword()) {
@@ -111,6 +121,32 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& a
     return nullptr;
   }
   return library;
+}
+
+}  // namespace
+
+std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args) {
+  return OpenLibraryWith(path, args, false);
+}
+
+std::unique_ptr<TGameImages> OpenLibraryForWriting(const std::string& path, const TArgs& args) {
+  return OpenLibraryWith(path, args, true);
+}
+
+bool RefuseReadOnly(const TGameImages& library) {
+  const std::string reason = library.ReadOnlyReason();
+  if (reason.empty())
+    return false;
+  std::cerr << "cannot change " << library.FileName() << ": " << reason << "\n";
+  return true;
+}
+
+int ParseOffset(const std::string& text, const char* what) {
+  const int value = ParseInt(text, what);
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
+    throw UsageError(std::string(what) + " must lie between -32768 and 32767");
+  }
+  return value;
 }
 
 std::string JsonString(const std::string& text) {

@@ -63,6 +63,24 @@ std::string PakPasswordFor(const std::string& path, const TArgs& args);
 // line to stderr and returns null.
 std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const TArgs& args);
 
+// Opens a library for a command that changes it: the library's write lock
+// is taken first and held until the library is destroyed, so the whole
+// read-modify-write keeps other writers out (one that holds it longer than
+// a writer waits gives "library in use"). An interrupted save is completed
+// and leftovers are removed before the library is read. On failure prints
+// one clear line to stderr and returns null. A library that may only be
+// viewed (damaged, read-only, ...) is returned: the operations refuse with
+// the reason.
+std::unique_ptr<TGameImages> OpenLibraryForWriting(const std::string& path, const TArgs& args);
+
+// For a command about to change a library: when the library may only be
+// viewed, prints "cannot change LIBRARY: reason" and returns true.
+bool RefuseReadOnly(const TGameImages& library);
+
+// An offset given on the command line: a whole number that fits the signed
+// 16 bits every entry header stores (UsageError otherwise).
+int ParseOffset(const std::string& text, const char* what);
+
 // Quotes a text as a JSON string.
 std::string JsonString(const std::string& text);
 

@@ -13,8 +13,8 @@ int RunCrop(const TArgs& args) {
   const bool all = args.Has("all");
   args.ExpectPositional(all ? 1 : 2, all ? 1 : 2);
   const int index = all ? -1 : ParseInt(args.At(1), "INDEX");
-  auto library = OpenLibrary(args.At(0), args);
-  if (!library)
+  auto library = OpenLibraryForWriting(args.At(0), args);
+  if (!library || RefuseReadOnly(*library))
     return kExitFailed;
   if (library->ImageType() == TImageType::t_Wis) {
     std::cerr << "cannot crop " << library->FileName() << ": Wis libraries are read-only\n";

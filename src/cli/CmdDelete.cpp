@@ -14,8 +14,8 @@ int RunDelete(const TArgs& args) {
   const int to = ParseInt(args.At(2), "TO");
   if (from > to)
     throw UsageError("FROM must not be greater than TO");
-  auto library = OpenLibrary(args.At(0), args);
-  if (!library)
+  auto library = OpenLibraryForWriting(args.At(0), args);
+  if (!library || RefuseReadOnly(*library))
     return kExitFailed;
   const int count = library->ImageCount();
   // The dialog clips a range to the library; a script asking for entries

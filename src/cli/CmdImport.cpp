@@ -52,15 +52,21 @@ int RunImport(const TArgs& args) {
   if (offsets == "placement") {
     params.OffsetsFromPlacement = params.Content == TImportContent::ImagesAndOffsets;
   } else {
-    if (offsets.find(',') == std::string::npos && TextToInt(offsets, 1) != TextToInt(offsets, 0)) {
+    // Both values must be whole numbers that fit an entry header.
+    std::string x, y;
+    const std::string rest = SplitToken(offsets, x, ",");
+    SplitToken(rest, y, ",");
+    if (x.empty())
       throw UsageError("--offsets must be placement or X,Y");
-    }
+    ParseOffset(x, "--offsets X");
+    if (!y.empty())
+      ParseOffset(y, "--offsets Y");
     params.OffsetsFromPlacement = false;
     params.OffsetText = offsets;
   }
   params.Compress = args.Has("compress");
-  auto library = OpenLibrary(args.At(0), args);
-  if (!library)
+  auto library = OpenLibraryForWriting(args.At(0), args);
+  if (!library || RefuseReadOnly(*library))
     return kExitFailed;
   params.Start = args.IntOption("start", 0);
   params.Stop = args.IntOption("end", library->ImageCount() - 1);

@@ -8,7 +8,6 @@
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
-#include "ops/DecodeEntries.h"
 
 namespace qv::cli {
 
@@ -34,9 +33,10 @@ size_t EntryCount(TGameImages& library) {
   return library.m_Images.size();
 }
 
-void WriteWisEntry(std::ostream& out, TWis& wis, int index, const TDecodedEntry& decoded) {
+void WriteWisEntry(std::ostream& out, TWis& wis, int index) {
   const auto head = wis.ImageHead(index);
-  const auto& graphic = decoded.Graphic;
+  int32_t x = 0, y = 0;
+  const auto graphic = wis.Get(index, x, y);
   out << "{\"index\":" << index << ",\"empty\":false,\"blank\":false";
   if (!graphic)
     out << ",\"decodable\":false";
@@ -47,39 +47,24 @@ void WriteWisEntry(std::ostream& out, TWis& wis, int index, const TDecodedEntry&
       << ",\"compressed\":" << (head && head->Compressed == 1 ? "true" : "false") << "}";
 }
 
-void WriteEntry(std::ostream& out, TGameImages& library, int index, const TDecodedEntry& decoded) {
+void WriteEntry(std::ostream& out, TGameImages& library, int index) {
   if (auto* wis = dynamic_cast<TWis*>(&library)) {
-    WriteWisEntry(out, *wis, index, decoded);
+    WriteWisEntry(out, *wis, index);
     return;
   }
-  const TImageData& entry = *library.m_Images[static_cast<size_t>(index)];
-  int32_t x = decoded.X, y = decoded.Y;
-  const auto& graphic = decoded.Graphic;
-  const bool empty = entry.Empty();
-  const bool decodable = graphic != nullptr;
-  const int width = decodable ? graphic->Width() : 0;
-  const int height = decodable ? graphic->Height() : 0;
-  const bool blank = !empty && decodable && static_cast<int64_t>(width) * height <= 4;
-  if (empty || blank)
-    x = y = 0;
-  out << "{\"index\":" << index << ",\"empty\":" << (empty ? "true" : "false")
-      << ",\"blank\":" << (blank ? "true" : "false");
-  if (!decodable)
+  // Learnt without decoding: a listing never holds a whole picture.
+  const TGameImages::TEntrySummary entry = library.Summarize(index);
+  out << "{\"index\":" << index << ",\"empty\":" << (entry.Empty ? "true" : "false")
+      << ",\"blank\":" << (entry.Blank ? "true" : "false");
+  if (!entry.Decodable)
     out << ",\"decodable\":false";
-  out << ",\"width\":" << width << ",\"height\":" << height << ",\"x\":" << x << ",\"y\":" << y;
-  if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
-    // Every Wzl entry has its own pixel format and storage.
-    const auto head = wzl->GetImageInfo(index);
-    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
-        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
-        << ",\"alpha\":" << (graphic && graphic->HasAlphaChannel() ? "true" : "false");
-  }
-  if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
-    // Current entries carry their own format; legacy ones the library's.
-    const TPakImageHead* head = pak->GetImageInfo(index);
-    out << ",\"pixelFormat\":" << (head ? int{head->PixelFormat} : 0)
-        << ",\"compressed\":" << (head && head->DataLength > 0 ? "true" : "false")
-        << ",\"alpha\":" << (head && head->HasAlpha != 0 ? "true" : "false");
+  out << ",\"width\":" << entry.Width << ",\"height\":" << entry.Height << ",\"x\":" << entry.X
+      << ",\"y\":" << entry.Y;
+  if (entry.PixelFormat >= 0) {
+    // Wzl and Pak entries carry their own pixel format and storage.
+    out << ",\"pixelFormat\":" << entry.PixelFormat
+        << ",\"compressed\":" << (entry.Compressed ? "true" : "false")
+        << ",\"alpha\":" << (entry.Alpha ? "true" : "false");
   }
   out << "}";
 }
@@ -98,14 +83,17 @@ int RunInfo(const TArgs& args) {
       << ",\"kind\":" << JsonString(ImageTypeName(library->ImageType()))
       << ",\"bitCount\":" << library->BitCount() << ",\"count\":" << count;
   WriteKindFields(out, *library);
+  // A damaged library is shown as far as it can be read, and never written.
+  if (!library->DamageReason().empty())
+    out << ",\"damaged\":" << JsonString(library->DamageReason());
+  else if (!library->ReadOnlyReason().empty())
+    out << ",\"readOnly\":" << JsonString(library->ReadOnlyReason());
   out << ",\"entries\":[";
-  // Entries are decoded on every core and written here in order.
-  DecodeEntries(*library, 0, static_cast<int>(count) - 1, [&](int i, TDecodedEntry& decoded) {
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0)
       out << ",";
-    WriteEntry(out, *library, i, decoded);
-    return true;
-  });
+    WriteEntry(out, *library, static_cast<int>(i));
+  }
   out << "]}\n";
   std::cout << out.str();
   return kExitOk;

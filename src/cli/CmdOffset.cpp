@@ -1,6 +1,5 @@
 // quorvane-cli offset: changes one entry's drawing offset straight in the file.
 #include <iostream>
-#include <limits>
 
 #include "cli/CliArgs.h"
 #include "imagelib/Wis.h"
@@ -9,14 +8,6 @@ namespace qv::cli {
 
 namespace {
 
-int ParseOffset(const std::string& text, const char* what) {
-  const int value = ParseInt(text, what);
-  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-    throw UsageError(std::string(what) + " must lie between -32768 and 32767");
-  }
-  return value;
-}
-
 // Why entry index cannot take an offset, or "" when it can.
 std::string Refusal(TGameImages& library, int index) {
   if (auto* wis = dynamic_cast<TWis*>(&library)) {
@@ -24,6 +15,8 @@ std::string Refusal(TGameImages& library, int index) {
       return "index out of range";
     if (!wis->HeaderInFile(index))
       return "its index record points past the end of the file";
+    if (!wis->HeaderWritable(index))
+      return "its index record points into the header area or the index";
     return "";
   }
   if (index < 0 || static_cast<size_t>(index) >= library.m_Images.size()) {
@@ -43,8 +36,10 @@ int RunOffset(const TArgs& args) {
   const int index = ParseInt(args.At(1), "INDEX");
   const int x = ParseOffset(args.At(2), "X");
   const int y = ParseOffset(args.At(3), "Y");
-  auto library = OpenLibrary(args.At(0), args);
+  auto library = OpenLibraryForWriting(args.At(0), args);
   if (!library)
+    return kExitFailed;
+  if (RefuseReadOnly(*library))
     return kExitFailed;
   const int count = library->ImageType() == TImageType::t_Wis
                         ? library->ImageCount()

@@ -38,7 +38,7 @@ int RunPasswd(const TArgs& args) {
   if (!newPassword)
     throw UsageError("--new is required");
   const std::string path = args.At(0);
-  auto library = OpenLibrary(path, args);
+  auto library = OpenLibraryForWriting(path, args);
   if (!library)
     return kExitFailed;
   auto* pak = dynamic_cast<TKestrovel*>(library.get());
@@ -46,6 +46,8 @@ int RunPasswd(const TArgs& args) {
     std::cerr << "cannot change the password of " << path << ": not a Pak library\n";
     return kExitFailed;
   }
+  if (RefuseReadOnly(*library))
+    return kExitFailed;
   const std::string password = newPassword->empty() ? kDefaultPakPassword : *newPassword;
   const bool backup = args.Has("backup");
   pak->ChangePassword(password, backup);

@@ -12,6 +12,7 @@ int RunDelete(const TArgs& args);
 int RunCrop(const TArgs& args);
 int RunConvert(const TArgs& args);
 int RunDemo(const TArgs& args);
+int RunRepair(const TArgs& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -21,9 +22,10 @@ const std::vector<TCommand>& Commands() {
        {},
        RunInfo},
       {"create",
-       "create LIBRARY --kind wil|wzl|pak --bits 8|16|24|32 [--password P]",
-       "creates an empty library (a Pak file with the password, default \"kestrovel\")",
-       {},
+       "create LIBRARY [--kind wil|wzl|pak] [--bits 8|16|24|32] [--password P] [--force]",
+       "creates an empty library (the kind from the name's extension; a Pak file with the "
+       "password, default \"kestrovel\"); --force replaces an existing one",
+       {"force"},
        RunCreate},
       {"offset",
        "offset LIBRARY INDEX X Y [--password P]",
@@ -63,6 +65,12 @@ const std::vector<TCommand>& Commands() {
        "copies a wil, wis or wzl library into a new .pak, or a wil library into a new .wzl",
        {"compress"},
        RunConvert},
+      {"repair",
+       "repair LIBRARY",
+       "rebuilds the index of a damaged wil or wzl library from its data file; the old index "
+       "is kept as INDEX.bak",
+       {},
+       RunRepair},
       {"demo", "demo DIR", "writes a small set of demo libraries, one of each kind", {}, RunDemo},
   };
   return commands;

@@ -1,4 +1,5 @@
 // quorvane-cli: every library operation of the editor, scriptable.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
   using namespace qv::cli;
+  // A file-size limit makes a write fail with an error we report (naming
+  // the library) instead of killing the process halfway through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) {
     PrintHelp(std::cerr);

@@ -97,7 +97,7 @@ void TfrmDelDlg::BitBtnOKClick() {
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
   if (const char* message = result.Message())
-    ShowMessage(this, QString::fromUtf8(message));
+    ShowMessage(this, QString::fromUtf8(message), QString::fromStdString(result.Error));
   accept();
 }
 

@@ -117,6 +117,8 @@ bool ReadInfo(const uint8_t* data, size_t size, TBmpInfo& info, size_t& afterHea
   if (width > kMaxImageSide || height > kMaxImageSide) {
     return FailWith(error, "The BMP picture is larger than 32767 × 32767");
   }
+  if (!FitsDecodeLimit(width, height))
+    return FailWith(error, std::string("The BMP picture ") + kPictureTooLarge);
   info.Width = static_cast<int>(width);
   info.Height = static_cast<int>(height);
 

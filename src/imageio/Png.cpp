@@ -375,6 +375,11 @@ bool DecodePNG(const uint8_t* data, size_t size, TPngImage& image, std::string* 
       header.Height > kMaxImageSide) {
     return FailWith(error, "The PNG picture is larger than 32767 × 32767");
   }
+  if (!FitsDecodeLimit(header.Width, header.Height) ||
+      static_cast<uint64_t>(header.RowBytes) * header.Height >
+          static_cast<uint64_t>(kMaxDecodedBytes)) {
+    return FailWith(error, std::string("The PNG picture ") + kPictureTooLarge);
+  }
   if (!FileCanHold(header, size)) {
     return FailWith(error, "The PNG file is too short for the picture its header describes");
   }

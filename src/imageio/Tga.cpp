@@ -97,6 +97,8 @@ bool ReadTGA(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error)
   if (width > kMaxImageSide || height > kMaxImageSide) {
     return FailWith(error, "The TGA picture is larger than 32767 × 32767");
   }
+  if (!FitsDecodeLimit(width, height))
+    return FailWith(error, std::string("The TGA picture ") + kPictureTooLarge);
 
   TByteReader in(data, size);
   in.Skip(kHeaderSize + idLength);

@@ -122,7 +122,8 @@ bool TDIB::SetSizeUnfilled(int width, int height, int bitCount) {
 bool TDIB::Shape(int width, int height, int bitCount) {
   Clear();
   const int64_t row = DibRowBytes(width, bitCount);
-  if (row < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) {
+  if (row < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      row * height > kMaxDecodedBytes) {
     return false;
   }
   m_width = width;

@@ -21,6 +21,21 @@ using TRGBQuads = std::array<TRGBQuad, 256>;
 // per-image header.
 inline constexpr int kMaxImageSide = 32767;
 
+// The most bytes one decoded picture may take, an entry of a library or an
+// imported picture: no sprite of a 2D game comes near it (8192 × 8192 at 32
+// bits is exactly this much), and a hostile header cannot make a reader
+// allocate gigabytes. A larger entry is reported as damage, a larger
+// picture is refused.
+inline constexpr int64_t kMaxDecodedBytes = int64_t{256} << 20;
+
+// Whether a picture file's pixels stay within kMaxDecodedBytes at 32 bits,
+// the widest a picture becomes on its way into a library.
+inline bool FitsDecodeLimit(int64_t width, int64_t height) {
+  return width >= 0 && height >= 0 && width * height <= kMaxDecodedBytes / 4;
+}
+inline constexpr char kPictureTooLarge[] =
+    "is larger than any sprite: decoded it would take more than 256 MiB";
+
 // Row size in bytes of a stored row: padded to a multiple of 4 bytes.
 // Returns -1 for a negative width or an unknown bit count.
 int64_t DibRowBytes(int64_t width, int bitCount);
@@ -35,8 +50,8 @@ class TDIB {
 
   // Allocates a zero-filled picture. 8 bits (and 1/4) get the built-in
   // palette, 16 bits 5-6-5 masks, 24 and 32 bits 8-8-8 masks. Returns false
-  // (leaving the bitmap empty) for a negative or too large side or an
-  // unknown bit count.
+  // (leaving the bitmap empty) for a negative or too large side, a picture
+  // of more than kMaxDecodedBytes or an unknown bit count.
   bool SetSize(int width, int height, int bitCount);
   // The same without the zero fill: the pixel bytes are undefined until the
   // caller writes them, every one of them (decoders that fill the whole

@@ -7,6 +7,8 @@
 #include "imagelib/Wil.h"
 #include "imagelib/Wzl.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 
@@ -73,6 +75,7 @@ void TGameImages::Finalize() {
   m_Images.clear();
   m_IndexList.clear();
   Source.reset();
+  ForgetOpenState();
 }
 
 void TGameImages::BeginUpdate(int index) {
@@ -92,14 +95,16 @@ std::unique_ptr<TImageData> TGameImages::ConvertEntry(const TImageData*, const T
 }
 
 void TGameImages::AppendConverted(std::unique_ptr<TImageData> entry) {
-  if (!entry)
+  if (!entry || !Writable())
     return;
+  MarkChanged();
   m_nSize += entry->DataSize + 4;
   m_Images.push_back(std::move(entry));
 }
 
 void TGameImages::Convert(const TImageData* source, const TGameImages& sourceLib, bool compress) {
-  AppendConverted(ConvertEntry(source, sourceLib, compress));
+  if (Writable())
+    AppendConverted(ConvertEntry(source, sourceLib, compress));
 }
 
 bool TGameImages::CreateFile(int bitCount, const std::string&) {
@@ -120,43 +125,49 @@ std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) {
 }
 
 bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
+  if (!Writable())
+    return false;
   return AddEntry(BuildImageData(bitmap, x, y, compress, alpha));
 }
 
 bool TGameImages::AddEntry(std::unique_ptr<TImageData> entry) {
-  if (!entry)
+  if (!Writable() || !entry)
     return false;
   m_nSize += entry->DataSize + 4;
   m_Images.push_back(std::move(entry));
+  MarkChanged();
   return true;
 }
 
 bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
-  if (!ValidIndex(m_nIndex))
+  if (!Writable() || !ValidIndex(m_nIndex))
     return false;
   return InsertEntry(BuildImageData(bitmap, x, y, compress, alpha));
 }
 
 bool TGameImages::InsertEntry(std::unique_ptr<TImageData> entry) {
-  if (!ValidIndex(m_nIndex) || !entry)
+  if (!Writable() || !ValidIndex(m_nIndex) || !entry)
     return false;
   m_nSize += entry->DataSize + 4;
   m_Images.insert(m_Images.begin() + m_nIndex, std::move(entry));
   ++m_nIndex;
+  MarkChanged();
   return true;
 }
 
 bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
-  if (!ValidIndex(m_nIndex))
+  if (!Writable() || !ValidIndex(m_nIndex))
     return false;
+  MarkChanged();
   // The old entry goes before the new one is built: only one of them is held.
   m_Images[static_cast<size_t>(m_nIndex)].reset();
   return ReplaceEntry(BuildImageData(bitmap, x, y, compress, alpha));
 }
 
 bool TGameImages::ReplaceEntry(std::unique_ptr<TImageData> entry) {
-  if (!ValidIndex(m_nIndex))
+  if (!Writable() || !ValidIndex(m_nIndex))
     return false;
+  MarkChanged();
   if (!entry) {
     m_Images.erase(m_Images.begin() + m_nIndex);
     return false;
@@ -167,9 +178,10 @@ bool TGameImages::ReplaceEntry(std::unique_ptr<TImageData> entry) {
 }
 
 bool TGameImages::Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
-  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
+  if (!Writable() || startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
     return false;
   BeginUpdate(-1);
+  MarkChanged();
   for (int i = stopIndex; i >= startIndex; --i) {
     if (onProgress)
       onProgress(*this);
@@ -180,9 +192,10 @@ bool TGameImages::Delete(int startIndex, int stopIndex, const TNotifyEvent& onPr
 }
 
 bool TGameImages::Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress) {
-  if (startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
+  if (!Writable() || startIndex < 0 || startIndex > stopIndex || !ValidIndex(stopIndex))
     return false;
   BeginUpdate(-1);
+  MarkChanged();
   for (int i = startIndex; i <= stopIndex; ++i) {
     if (onProgress)
       onProgress(*this);
@@ -197,6 +210,8 @@ std::optional<std::unique_ptr<TImageData>> TGameImages::CroppedEntry(int) const 
 }
 
 bool TGameImages::AutoChange(int index) {
+  if (!Writable())
+    return false;
   auto cropped = CroppedEntry(index);
   if (!cropped)
     return false;
@@ -205,13 +220,34 @@ bool TGameImages::AutoChange(int index) {
 }
 
 void TGameImages::PutCropped(int index, std::unique_ptr<TImageData> entry) {
-  if (!ValidIndex(index))
+  if (!Writable() || !ValidIndex(index))
     return;
   m_Images[static_cast<size_t>(index)].reset();
   ReplaceSlot(index, std::move(entry));
+  MarkChanged();
 }
 
 void TGameImages::AutoChangeAll() {}
+
+TGameImages::TEntrySummary TGameImages::Summarize(int index) {
+  TEntrySummary summary;
+  summary.Empty = ValidIndex(index) && m_Images[static_cast<size_t>(index)]->Empty();
+  int32_t x = 0, y = 0;
+  const auto graphic = Get(index, x, y);
+  summary.Decodable = graphic != nullptr;
+  if (graphic) {
+    summary.Width = graphic->Width();
+    summary.Height = graphic->Height();
+    summary.Alpha = graphic->HasAlphaChannel();
+  }
+  summary.Blank = !summary.Empty && summary.Decodable &&
+                  static_cast<int64_t>(summary.Width) * summary.Height <= 4;
+  if (!summary.Empty && !summary.Blank) {
+    summary.X = x;
+    summary.Y = y;
+  }
+  return summary;
+}
 
 void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height) {
   TGraphic* graphic = GetBitmap(index);
@@ -338,18 +374,63 @@ std::optional<TGameImages::TMargins> TGameImages::FindMarginsPixelwise(const TDI
   return m;
 }
 
-std::vector<int32_t> TGameImages::ReadIndexOffsets(const TFileStream& index, int headerSize) {
+TGameImages::TIndexTable TGameImages::ReadIndexTable(const TFileStream& index, int headerSize) {
+  TIndexTable table;
+  table.FileSize = index.Size();
   uint8_t countBytes[4];
   index.ReadAtZeroFill(44, countBytes, sizeof countBytes);
+  table.Counted = GetI32(countBytes);
   // An index cannot list more offsets than it holds.
-  const int64_t held = std::max<int64_t>(0, (index.Size() - headerSize) / 4);
-  const int64_t count = std::clamp<int64_t>(GetI32(countBytes), 0, held);
+  table.Held = std::max<int64_t>(0, (table.FileSize - headerSize) / 4);
+  const int64_t count = std::clamp<int64_t>(table.Counted, 0, table.Held);
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
   index.ReadAtZeroFill(headerSize, bytes.data(), bytes.size());
-  std::vector<int32_t> offsets(static_cast<size_t>(count));
-  for (size_t i = 0; i < offsets.size(); ++i)
-    offsets[i] = GetI32(bytes.data() + 4 * i);
-  return offsets;
+  table.Offsets.resize(static_cast<size_t>(count));
+  for (size_t i = 0; i < table.Offsets.size(); ++i)
+    table.Offsets[i] = GetI32(bytes.data() + 4 * i);
+  return table;
+}
+
+void TGameImages::CheckIndexTable(const TIndexTable& table, int headerSize, int32_t headerCount) {
+  if (table.FileSize < headerSize) {
+    NoteDamage(Format("the index file ends inside its %d-byte header", headerSize));
+  } else if (table.Counted < 0) {
+    NoteDamage(Format("the index counts %d entries", table.Counted));
+  } else if (table.Counted > table.Held) {
+    NoteDamage(Format("the index is cut short: it counts %d entries but holds %lld", table.Counted,
+                      static_cast<long long>(table.Held)));
+  }
+  if (table.Counted != headerCount) {
+    NoteDamage(Format("the index counts %d entries, the data file's header %d", table.Counted,
+                      headerCount));
+  }
+}
+
+bool TGameImages::SharesStoredBytes(int index) const {
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  for (size_t j = 0; j < m_Images.size(); ++j) {
+    if (j != static_cast<size_t>(index) && !m_Images[j]->Empty() &&
+        m_Images[j]->OffSet == entry.OffSet) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TGameImages::WriteInPlace(const std::function<void()>& write) {
+  try {
+    TWriteSession session(*this);
+    write();
+    session.Done();
+  } catch (const EStaleLibrary&) {
+    try {
+      Reload();
+    } catch (const std::exception&) {
+      // Not even readable again: the library stays closed; the staleness
+      // below is what the caller is told.
+    }
+    throw;
+  }
 }
 
 void TGameImages::Reload() {
@@ -359,9 +440,174 @@ void TGameImages::Reload() {
   Initialize();
 }
 
+void TGameImages::HoldWriteLock(std::chrono::milliseconds wait) {
+  m_WriteLock.Acquire(FFileName, wait);
+}
+
+const char* TGameImages::OwnExtension() const {
+  switch (FImageType) {
+    case TImageType::t_Wil:
+      return ".wil";
+    case TImageType::t_Wis:
+      return ".wis";
+    case TImageType::t_Wzl:
+      return ".wzl";
+    case TImageType::t_Kestrovel:
+      return ".pak";
+  }
+  return "";
+}
+
+void TGameImages::NoteDamage(const std::string& reason) {
+  if (m_sFirstDamage.empty()) {
+    m_sFirstDamage = reason;
+    m_sDamage = reason;
+    return;
+  }
+  ++m_nMoreDamage;
+  m_sDamage = m_sFirstDamage +
+              Format(" (and %d more problem%s)", m_nMoreDamage, m_nMoreDamage == 1 ? "" : "s");
+}
+
+void TGameImages::ForgetOpenState() {
+  m_sDamage.clear();
+  m_sFirstDamage.clear();
+  m_nMoreDamage = 0;
+  m_sReadOnly.clear();
+  m_bChanged = false;
+  m_LoadedFiles.clear();
+  m_Redirects.clear();
+}
+
+void TGameImages::CompleteInterruptedSave() {
+  m_Redirects.clear();
+  if (!TCommitRecord::Exists(FFileName)) {
+    if (m_WriteLock.Held() && !WritesInPlaceOnly()) {
+      // A writer holding the lock from the start cleans up before it reads.
+      std::vector<std::string> files = LibraryFileNames();
+      files.push_back(TCommitRecord::PathFor(FFileName));
+      TCommitRecord::RemoveLeftovers(files);
+    }
+    return;
+  }
+  // A writer in mid-commit holds the lock for a moment; an interrupted one
+  // holds nothing any more.
+  TLibraryLock lock;
+  if (!m_WriteLock.Held()) {
+    try {
+      lock.Acquire(FFileName, TLibraryLock::DefaultWait());
+    } catch (const EFileError& e) {
+      NoteReadOnly(e.what());
+      return;
+    }
+  }
+  const TCommitRecord::TRecovery recovery = TCommitRecord::Recover(FFileName);
+  if (recovery.State == TCommitRecord::TRecovery::TState::Unfinished) {
+    m_Redirects = recovery.Redirects;
+    NoteReadOnly("a save of this library was interrupted and cannot be completed yet (" +
+                 recovery.Reason + "); it is shown as that save left it");
+  }
+}
+
+std::string TGameImages::ReadPathOf(const std::string& path) const {
+  if (m_Redirects.empty() || path.empty())
+    return path;
+  // Index files are found in any letter case.
+  const std::string target = ResolveSymlinks(path);
+  for (const auto& [finalName, temp] : m_Redirects) {
+    if (ExtractFilePath(finalName) == ExtractFilePath(target) &&
+        SameTextAscii(ExtractFileName(finalName), ExtractFileName(target))) {
+      return temp;
+    }
+  }
+  return path;
+}
+
+std::string TGameImages::FindIndexFile(const std::string& ruleName) const {
+  const std::string found = FindFileIgnoreCase(ruleName);
+  if (!found.empty())
+    return found;
+  // The index of an unfinished save may exist only as its temporary.
+  return ReadPathOf(ruleName) != ruleName ? ruleName : std::string();
+}
+
+void TGameImages::RememberFiles(const TOpenedFiles& files) {
+  m_LoadedFiles.clear();
+  for (const auto& [path, stream] : files) {
+    m_LoadedFiles.emplace_back(path, stream ? stream->Identity() : TFileIdentity::OfPath(path));
+  }
+}
+
+bool TGameImages::ReadWasConsistent(const TOpenedFiles& files) const {
+  if (!m_Redirects.empty())
+    return true;  // what an unfinished save left, read as it stands
+  if (TCommitRecord::Exists(FFileName))
+    return false;
+  for (const auto& [path, stream] : files) {
+    // A file that was missing must still be missing (a folder in its place
+    // is no file either).
+    if (stream ? !stream->Identity().SameFile(TFileIdentity::OfPath(path)) : FileExists(path))
+      return false;
+  }
+  return true;
+}
+
+void TGameImages::ReadConsistently(const std::function<TOpenedFiles()>& read,
+                                   const std::function<void()>& drop) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    CompleteInterruptedSave();
+    const TOpenedFiles files = read();
+    if (!FInitialized)
+      return;
+    const bool consistent = ReadWasConsistent(files);
+    if (consistent || attempt == kAttempts) {
+      if (!consistent) {
+        NoteReadOnly(
+            "the library was being changed by another program while it was read; open it again");
+      }
+      RememberFiles(files);
+      NoteWriteRefusals();
+      return;
+    }
+    // Another writer replaced the files while they were read: read again
+    // from a clean start.
+    drop();
+  }
+}
+
+void TGameImages::NoteWriteRefusals() {
+  if (!SameTextAscii(ExtractFileExt(FFileName), OwnExtension())) {
+    NoteReadOnly("\"" + FFileName + "\" is not named as a " + ImageTypeName(FImageType) +
+                 " library (" + OwnExtension() + "): it is shown but never written");
+  }
+  const std::string refusal = AccessRefusal(WritesInPlaceOnly());
+  if (!refusal.empty())
+    NoteReadOnly(refusal);
+}
+
+std::string TGameImages::AccessRefusal(bool inPlace) const {
+  for (const std::string& name : LibraryFileNames()) {
+    const std::string refusal = WriteRefusal(name, inPlace);
+    if (!refusal.empty())
+      return refusal;
+  }
+  return "";
+}
+
 void TGameImages::SaveOrReload(const std::function<void()>& save) {
+  if (!Writable()) {
+    if (!m_bChanged)
+      return;  // nothing changed, nothing to write
+    const std::string reason = ReadOnlyReason();
+    Reload();
+    throw EReadOnlyLibrary("cannot save \"" + FFileName + "\": " + reason);
+  }
   try {
+    TWriteSession session(*this);
     save();
+    session.Done();
+    m_bChanged = false;
   } catch (...) {
     try {
       Reload();
@@ -378,15 +624,56 @@ void TGameImages::CommitLibraryPair(TSaveFile& data, TSaveFile& index,
                                     std::unique_ptr<TFileStream>& dataStream,
                                     std::unique_ptr<TFileStream>& indexStream) {
   data.Finish();
+  TCommitRecord::Step("data written");
   index.Finish();
+  TCommitRecord::Step("index written");
   dataStream.reset();
   indexStream.reset();
-  data.Commit();
+  TCommitRecord::Commit(FFileName, {&data, &index});
   for (size_t i = 0; i < m_Images.size() && i < offsets.size(); ++i)
     m_Images[i]->OffSet = offsets[i];
-  index.Commit();
   dataStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
-  indexStream = std::make_unique<TFileStream>(index.Path(), TFileStream::Mode::ReadWrite);
+  indexStream = std::make_unique<TFileStream>(index.Name(), TFileStream::Mode::ReadWrite);
+}
+
+TGameImages::TWriteSession::TWriteSession(TGameImages& library, TScope scope) : m_library(library) {
+  const std::string& name = library.FFileName;
+  const std::string reason =
+      scope == TScope::Repair ? library.m_sReadOnly : library.ReadOnlyReason();
+  if (!reason.empty())
+    throw EReadOnlyLibrary("cannot change \"" + name + "\": " + reason);
+  if (!library.m_WriteLock.Held())
+    m_lock.Acquire(name, TLibraryLock::DefaultWait());
+  if (TCommitRecord::Exists(name)) {
+    // Another writer was interrupted after this library read its files:
+    // what it saved stands, and what is shown here is out of date.
+    const TCommitRecord::TRecovery recovery = TCommitRecord::Recover(name);
+    if (recovery.State == TCommitRecord::TRecovery::TState::Unfinished) {
+      throw EReadOnlyLibrary("cannot change \"" + name +
+                             "\": an interrupted save cannot be completed (" + recovery.Reason +
+                             ")");
+    }
+  }
+  for (const auto& [path, identity] : library.m_LoadedFiles) {
+    if (!(TFileIdentity::OfPath(path) == identity)) {
+      throw EStaleLibrary("\"" + path +
+                          "\" was changed by another program since it was opened; the change was "
+                          "not made and the library is read again");
+    }
+  }
+  const std::string refusal = library.AccessRefusal(library.WritesInPlaceOnly());
+  if (!refusal.empty())
+    throw EReadOnlyLibrary("cannot change \"" + name + "\": " + refusal);
+  if (!library.WritesInPlaceOnly()) {
+    std::vector<std::string> files = library.LibraryFileNames();
+    files.push_back(TCommitRecord::PathFor(name));
+    TCommitRecord::RemoveLeftovers(files);
+  }
+}
+
+void TGameImages::TWriteSession::Done() {
+  for (auto& [path, identity] : m_library.m_LoadedFiles)
+    identity = TFileIdentity::OfPath(path);
 }
 
 void TGameImages::ReplaceSlot(int index, std::unique_ptr<TImageData> entry) {

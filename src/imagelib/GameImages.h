@@ -1,19 +1,25 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagelib/Canvas.h"
 #include "imagelib/DIB.h"
+#include "imagelib/EntryBytes.h"
 #include "imagelib/Graphic.h"
 #include "util/FileUtils.h"
+#include "util/LibraryLock.h"
 
 namespace qv {
+
+struct TRepairReport;
 
 enum class TImageType : uint8_t { t_Wil = 0, t_Wis = 1, t_Wzl = 2, t_Kestrovel = 3 };
 
@@ -32,14 +38,18 @@ struct TImageData {
   int32_t HeaderSize = 0;
   int32_t DataSize = 0;
   int32_t OffSet = 0;
-  std::vector<uint8_t> Image;
+  TEntryBytes Image;
+  // The entry's bytes could not be loaded (they would decode to more than
+  // any sprite holds, or claim more than the file could give): it shows
+  // nothing, an export counts it as failed, and its library is read-only.
+  bool Unloaded = false;
 
   bool Empty() const { return Image.empty(); }
   void MakeEmpty() {
     HeaderSize = 0;
     DataSize = 0;
     Image.clear();
-    Image.shrink_to_fit();
+    Unloaded = false;
   }
 };
 
@@ -112,6 +122,26 @@ class TGameImages {
   // Stores a rebuilt entry at index; null removes the slot.
   void PutCropped(int index, std::unique_ptr<TImageData> entry);
 
+  // What a listing shows of an entry, learnt without decoding it: from its
+  // stored header and, for a compressed entry, by streaming its data
+  // through without keeping the pixels. Decodable says whether Get gives a
+  // picture; Width and Height are that picture's (1 × 1 for the blank
+  // image of an empty or blank entry).
+  struct TEntrySummary {
+    bool Empty = false;
+    bool Blank = false;
+    bool Decodable = true;
+    int Width = 0;
+    int Height = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int PixelFormat = -1;  // kinds that store one per entry; -1 for the others
+    bool Compressed = false;
+    bool Alpha = false;
+  };
+  // The base decodes the entry (one at a time) and describes the picture.
+  virtual TEntrySummary Summarize(int index);
+
   // Whether a picture imported into this library is first brought to the
   // library's bit count: kinds that store one bit count per library do,
   // kinds whose entries carry their own pixel format do not.
@@ -120,6 +150,35 @@ class TGameImages {
   // Drops the entry list held in memory and reads the library again from its
   // files, so that after a failed save it shows what is stored.
   virtual void Reload();
+
+  // Why the library is damaged (an index missing, cut short or disagreeing
+  // with its data file, entries outside the data, entries that cannot be
+  // loaded), "" when it is sound. A damaged library opens for viewing only.
+  const std::string& DamageReason() const { return m_sDamage; }
+  // Why the library may be viewed but not changed, "" when it may be: its
+  // damage, or a file that may not be written, a name or content that is
+  // not of the library's kind, a save of another program left unfinished.
+  // Every edit is refused with it and nothing is written.
+  std::string ReadOnlyReason() const { return m_sDamage.empty() ? m_sReadOnly : m_sDamage; }
+
+  // Takes the library's write lock now and keeps it until ReleaseWriteLock
+  // or destruction, so a whole read-modify-write (open, change, save) keeps
+  // other writers out. Without it, every save and offset change takes the
+  // lock for its own length. Throws ELibraryInUse.
+  void HoldWriteLock(std::chrono::milliseconds wait = TLibraryLock::DefaultWait());
+  void ReleaseWriteLock() { m_WriteLock.Release(); }
+  bool HoldsWriteLock() const { return m_WriteLock.Held(); }
+
+  // Rebuilds the index of a damaged Wil or Wzl library from its data file
+  // (see TRepairReport), keeping the old index as a backup, and reads the
+  // library again. Written through the lock and the commit of every save.
+  // Nothing is written for a sound library or another kind (the report
+  // says why). File errors propagate as EFileError.
+  TRepairReport RepairIndex();
+
+  // The files the library is made of as its reader names them, the data
+  // file first (kinds with an index add it).
+  virtual std::vector<std::string> LibraryFileNames() const { return {FFileName}; }
 
   // Draws entry index fitted into the box (never enlarged), black
   // transparent; width and height receive the size drawn.
@@ -174,23 +233,106 @@ class TGameImages {
   // 8 bits).
   static std::optional<TMargins> FindMarginsPixelwise(const TDIB& picture);
 
-  // The entry offsets listed by an index file whose header (headerSize
-  // bytes) holds the count at byte 44; the count is clamped to the offsets
-  // the file actually holds.
-  static std::vector<int32_t> ReadIndexOffsets(const TFileStream& index, int headerSize);
+  // An index file whose header (headerSize bytes) holds the count at byte
+  // 44, followed by the offsets. Offsets holds what can be read: the
+  // counted offsets, never more than the file holds (none for a negative
+  // count).
+  struct TIndexTable {
+    int64_t FileSize = 0;
+    int32_t Counted = 0;
+    int64_t Held = 0;
+    std::vector<int32_t> Offsets;
+  };
+  static TIndexTable ReadIndexTable(const TFileStream& index, int headerSize);
+  // Notes the damage an index shows on its own and against the count of
+  // the data file's header.
+  void CheckIndexTable(const TIndexTable& table, int headerSize, int32_t headerCount);
+  // Whether another entry's index record points at the same stored bytes.
+  bool SharesStoredBytes(int index) const;
+  // An offset change written straight into the library file, inside a write
+  // session; a library changed by someone else is read again.
+  void WriteInPlace(const std::function<void()>& write);
 
-  // Runs a kind's save for EndUpdate. A save that fails has left the files on
-  // disk as they were; the library then drops its unsaved list and reads the
-  // files again (Reload), and the error goes on to the caller.
+  // Runs a kind's save for EndUpdate inside a write session. A save that
+  // fails has left the files on disk as they were (or, past its commit
+  // point, recorded for the next open); the library then drops its unsaved
+  // list and reads the files again (Reload), and the error goes on to the
+  // caller. A read-only library writes nothing: it refuses when the update
+  // changed anything.
   void SaveOrReload(const std::function<void()>& save);
 
-  // Puts a saved library pair in place: the finished data file first, then
-  // the finished index that points into it; sets the entries' file offsets
-  // once the new data file is in place and reopens both streams on the new
-  // files. A failure leaves whatever was not yet renamed as it was on disk.
+  // Puts a saved library pair in place as one change (TCommitRecord): the
+  // finished data file and the finished index that points into it. Sets the
+  // entries' file offsets and reopens both streams on the new files.
   void CommitLibraryPair(TSaveFile& data, TSaveFile& index, const std::vector<int32_t>& offsets,
                          std::unique_ptr<TFileStream>& dataStream,
                          std::unique_ptr<TFileStream>& indexStream);
+
+  // Everything a write needs before it touches a file: the library may be
+  // written, the write lock is held (taken here unless the library holds
+  // it), an interrupted save of another writer is completed, the files are
+  // still those the library read (otherwise EStaleLibrary: the change would
+  // overwrite someone else's), they may be written, and leftovers of
+  // interrupted saves are removed. Done() records the files as written.
+  class TWriteSession {
+   public:
+    enum class TScope { Edit, Repair };  // a repair may write a damaged library
+    explicit TWriteSession(TGameImages& library, TScope scope = TScope::Edit);
+    ~TWriteSession() = default;
+    TWriteSession(const TWriteSession&) = delete;
+    TWriteSession& operator=(const TWriteSession&) = delete;
+    void Done();
+
+   private:
+    TGameImages& m_library;
+    TLibraryLock m_lock;  // held here when the library holds none of its own
+  };
+
+  // Opening. Before a kind reads its files: a save left unfinished by an
+  // interrupted writer is completed (under the lock), or, where it cannot
+  // be, the library opens read-only showing the files of that save.
+  void CompleteInterruptedSave();
+  // Where the current bytes of a library file are: the file itself, or the
+  // temporary of an unfinished save that holds them.
+  std::string ReadPathOf(const std::string& path) const;
+  // The index file by its naming rule, found in any letter case ("" when
+  // there is none).
+  std::string FindIndexFile(const std::string& ruleName) const;
+  // The files read, with the streams they were read through: remembered,
+  // so a later write can tell whether someone else changed them.
+  using TOpenedFiles = std::vector<std::pair<std::string, const TFileStream*>>;
+  void RememberFiles(const TOpenedFiles& files);
+  // Whether what was read is one state of the library: the streams still
+  // are the files at their names and no other writer is in mid-commit.
+  bool ReadWasConsistent(const TOpenedFiles& files) const;
+  // Runs a kind's whole read until it reads one state of the library (a
+  // writer may replace the files meanwhile); drop undoes a partial read.
+  void ReadConsistently(const std::function<TOpenedFiles()>& read,
+                        const std::function<void()>& drop);
+  // At the end of an open: a name that is not the kind's, or files that may
+  // not be written, make the library read-only.
+  void NoteWriteRefusals();
+  // Why the library cannot be written as far as its files tell (checked at
+  // open, again before each write); inPlace: only the files are written,
+  // no new file replaces them.
+  std::string AccessRefusal(bool inPlace) const;
+  // Kinds whose writes only patch bytes in place (Wis offsets).
+  virtual bool WritesInPlaceOnly() const { return false; }
+  // The extension a library of this kind must carry to be written.
+  virtual const char* OwnExtension() const;
+
+  // Notes a problem found while reading; the first one is the reason shown,
+  // later ones are counted in it.
+  void NoteDamage(const std::string& reason);
+  void NoteReadOnly(const std::string& reason) {
+    if (m_sReadOnly.empty())
+      m_sReadOnly = reason;
+  }
+  // Closes the reasons and remembered files of a previous open.
+  void ForgetOpenState();
+  // The update changed the entry list (a read-only library then refuses).
+  void MarkChanged() { m_bChanged = true; }
+  bool Writable() const { return ReadOnlyReason().empty(); }
 
   // Puts a rebuilt entry at index (or removes the slot when there is none).
   void ReplaceSlot(int index, std::unique_ptr<TImageData> entry);
@@ -207,6 +349,15 @@ class TGameImages {
     return true;
   }
   int64_t m_nLoadBudget = 0;
+
+  std::string m_sDamage;
+  std::string m_sFirstDamage;
+  int m_nMoreDamage = 0;
+  std::string m_sReadOnly;
+  bool m_bChanged = false;
+  TLibraryLock m_WriteLock;  // held across a whole command (HoldWriteLock)
+  std::vector<std::pair<std::string, TFileIdentity>> m_LoadedFiles;
+  std::vector<std::pair<std::string, std::string>> m_Redirects;  // final → temporary
 
   std::vector<void*> m_IndexList;  // unused by most kinds; kept for the record layout
   std::unique_ptr<TDIB> SpaceDIB;

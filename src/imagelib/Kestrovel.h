@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ class TKestrovel : public TGameImages {
   bool CreateFile(int bitCount, const std::string& password) override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
+  TEntrySummary Summarize(int index) override;
   // Legacy entries all have the library's bit count; current ones keep their own.
   bool NormalisesImports() const override { return m_bfType == 0; }
 
@@ -99,6 +101,17 @@ class TKestrovel : public TGameImages {
   void LoadIndex();
   void LoadCurrentIndex();
   void LoadLegacyIndex();
+  // Damage an index shows: fewer entries than the header counts, an index
+  // inside the header.
+  void CheckIndexRun(size_t kept);
+  // Notes what is wrong with where an entry of size bytes lies: inside the
+  // header or the index, past the end of the file.
+  void CheckEntryPlace(size_t number, int64_t offset, int64_t size, int64_t indexBegin,
+                       int64_t indexEnd);
+  // Reads an entry's bytes (shared with an earlier entry at the same
+  // place); false, with the damage noted, when they cannot be loaded.
+  bool LoadEntryBytes(TImageData& entry, size_t number, int64_t size,
+                      std::map<int32_t, const TImageData*>& loaded);
   void ReadLoaded(int64_t offset, uint8_t* out, size_t count) const;
   std::vector<uint8_t> ReadIndexRun(int64_t offset, int64_t entries, int entryBytes) const;
 

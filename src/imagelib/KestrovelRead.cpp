@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <span>
 
+#include "crypto/InflateProbe.h"
 #include "crypto/PixelPacking.h"
 #include "crypto/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
@@ -106,6 +108,9 @@ bool TKestrovel::ReadSignatureAndHeader() {
   // whole into memory, so an open holds about the file's size, not twice it.
   m_nOpenFileSize = m_FileStream->Size();
   m_OpenPending = true;
+  // One file read through one stream is one state of the library; a later
+  // write checks it is still the file at the name.
+  RememberFiles({{FFileName, m_FileStream.get()}});
   ReadLoaded(0, FHeaderInfo.data(), FHeaderInfo.size());
   const int flavour = PakFlavourOf(FHeaderInfo.data());
   if (flavour < 0)
@@ -161,9 +166,10 @@ void TKestrovel::UpgradeStoredKey() {
   if (file.size() < end)
     file.resize(end, 0);
   std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end), file.begin());
-  if (!m_FileStream->Writable())
-    return;  // kept in memory; the file is read-only
+  if (!m_FileStream->Writable() || !AccessRefusal(false).empty())
+    return;  // kept in memory; the file may not be written
   try {
+    TWriteSession session(*this);
     TSaveFile save(FFileName);
     save.Write(file);
     save.Finish();
@@ -171,6 +177,12 @@ void TKestrovel::UpgradeStoredKey() {
     save.Commit();
     ReopenFile();
     m_nOpenFileSize = m_FileStream->Size();
+    session.Done();
+  } catch (const ELibraryInUse&) {
+    // Another program is writing the file: the upgrade waits for a later
+    // save, the header in memory already has it.
+    if (!m_FileStream)
+      ReopenFile();
   } catch (...) {
     // The file on disk is as it was: so is the header in memory.
     FHeader = before;
@@ -196,6 +208,7 @@ void TKestrovel::Initialize() {
   FImageCount = static_cast<int>(m_Images.size());
   FInitialized = true;
   FDenyReadWrite = false;
+  NoteWriteRefusals();
 }
 
 std::vector<uint8_t> TKestrovel::ReadIndexRun(int64_t offset, int64_t entries,
@@ -225,41 +238,101 @@ void TKestrovel::LoadIndex() {
   FireEndRead();
 }
 
+void TKestrovel::CheckIndexRun(size_t kept) {
+  if (kept < FHeader.ImageCount) {
+    NoteDamage(Format("the index is cut short: the header counts %u entries, the file holds %zu",
+                      FHeader.ImageCount, kept));
+  }
+  if (FHeader.ImageCount > 0 && FHeader.IndexOffset < static_cast<uint32_t>(DataStart())) {
+    NoteDamage(Format("the index lies inside the file's header (offset %u)", FHeader.IndexOffset));
+  }
+}
+
+void TKestrovel::CheckEntryPlace(size_t number, int64_t offset, int64_t size, int64_t indexBegin,
+                                 int64_t indexEnd) {
+  if (offset < DataStart()) {
+    NoteDamage(Format("entry %zu lies inside the file's header (offset %lld)", number,
+                      static_cast<long long>(offset)));
+  } else if (offset < indexEnd && offset + size > indexBegin) {
+    NoteDamage(Format("entry %zu overlaps the index (offset %lld)", number,
+                      static_cast<long long>(offset)));
+  } else if (offset + size > m_nOpenFileSize) {
+    NoteDamage(Format("entry %zu %s the end of the file (offset %lld)", number,
+                      offset >= m_nOpenFileSize ? "lies past" : "is cut short by",
+                      static_cast<long long>(offset)));
+  }
+}
+
+bool TKestrovel::LoadEntryBytes(TImageData& entry, size_t number, int64_t size,
+                                std::map<int32_t, const TImageData*>& loaded) {
+  if (const auto found = loaded.find(entry.OffSet);
+      found != loaded.end() && found->second->DataSize == size) {
+    entry.Image = found->second->Image;
+    entry.Unloaded = found->second->Unloaded;
+    return true;
+  }
+  if (size > std::numeric_limits<int32_t>::max() || !TakeLoadBudget(size)) {
+    NoteDamage(
+        Format("entry %zu cannot be loaded: it claims more bytes than the file holds", number));
+    entry.Unloaded = true;
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  ReadLoaded(entry.OffSet, bytes.data(), bytes.size());
+  entry.Image = std::move(bytes);
+  loaded.emplace(entry.OffSet, &entry);
+  return true;
+}
+
 void TKestrovel::LoadCurrentIndex() {
   const std::vector<uint8_t> index = ReadIndexRun(FHeader.IndexOffset, FHeader.ImageCount, 4);
   const size_t n = index.size() / 4;
+  CheckIndexRun(n);
+  const int64_t indexBegin = FHeader.IndexOffset;
+  const int64_t indexEnd = indexBegin + 4 * static_cast<int64_t>(n);
+  std::map<int32_t, const TImageData*> loaded;
   m_Images.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     FireRead();
     auto entry = std::make_unique<TImageData>();
     const int32_t offset = GetI32(index.data() + 4 * i);
+    if (offset != 0 && offset < DataStart()) {
+      NoteDamage(Format("entry %zu lies inside the file's header (offset %d)", i, offset));
+    }
     if (offset >= DataStart()) {
       std::array<uint8_t, kPakImageHeadBytes> raw{};
       ReadLoaded(offset, raw.data(), raw.size());
       TChain chain = FHeader.Chain;
       DecryptChained(raw.data(), raw.data(), raw.size(), chain, FHeader.KeyData);
       const TPakImageHead head = TPakImageHead::FromBytes(raw.data());
-      int64_t pixels = 0;
-      if (head.DataLength > 0) {
-        pixels = head.DataLength;
-      } else if (head.Width > 0 && head.Height > 0) {
+      int64_t pixels = 0;  // the stored pixel bytes
+      int64_t decoded = 0;
+      if (head.Width > 0 && head.Height > 0) {
         const int bits = BitsOfPixelFormat(head.PixelFormat);
         if (bits > 0)
-          pixels = DibRowBytes(head.Width, bits) * head.Height;
+          decoded = DibRowBytes(head.Width, bits) * head.Height;
         if (head.HasAlpha != 0)
-          pixels += DibRowBytes(head.Width, 8) * head.Height;
+          decoded += DibRowBytes(head.Width, 8) * head.Height;
       }
+      pixels = head.DataLength > 0 ? head.DataLength : decoded;
       const int64_t size = kPakImageHeadBytes + pixels;
-      if (size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
-        entry->OffSet = offset;
-        entry->HeaderSize = kPakImageHeadBytes;
+      entry->OffSet = offset;
+      entry->HeaderSize = kPakImageHeadBytes;
+      entry->DataSize = static_cast<int32_t>(std::min<int64_t>(size, kPakImageHeadBytes));
+      entry->boCompression = head.DataLength > 0;
+      CheckEntryPlace(i, offset, size, indexBegin, indexEnd);
+      if (decoded > kMaxDecodedBytes) {
+        NoteDamage(Format("entry %zu claims %d × %d pixels, more than any sprite holds", i,
+                          head.Width, head.Height));
+        entry->Unloaded = true;
+        ReadLoaded(offset, raw.data(), raw.size());
+        entry->Image.assign(raw.begin(), raw.end());
+      } else if (LoadEntryBytes(*entry, i, size, loaded)) {
         entry->DataSize = static_cast<int32_t>(size);
-        entry->boCompression = head.DataLength > 0;
-        entry->Image.resize(static_cast<size_t>(size));
-        ReadLoaded(offset, entry->Image.data(), entry->Image.size());
+      } else {
+        ReadLoaded(offset, raw.data(), raw.size());
+        entry->Image.assign(raw.begin(), raw.end());
       }
-      // else: the entry claims more bytes than the file could ever hold; it
-      // stays empty rather than making the open allocate without bound.
     }
     m_Images.push_back(std::move(entry));
   }
@@ -268,6 +341,10 @@ void TKestrovel::LoadCurrentIndex() {
 void TKestrovel::LoadLegacyIndex() {
   const std::vector<uint8_t> index = ReadIndexRun(FHeader.IndexOffset, FHeader.ImageCount, 8);
   const size_t n = index.size() / 8;
+  CheckIndexRun(n);
+  const int64_t indexBegin = FHeader.IndexOffset;
+  const int64_t indexEnd = indexBegin + 8 * static_cast<int64_t>(n);
+  std::map<int32_t, const TImageData*> loaded;
   m_Images.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     FireRead();
@@ -275,14 +352,30 @@ void TKestrovel::LoadLegacyIndex() {
     const int32_t offset = GetI32(index.data() + 8 * i);
     const int32_t length = GetI32(index.data() + 8 * i + 4);
     const int64_t size = static_cast<int64_t>(kPakLegacyHeadBytes) + length;
-    if (length > 0 && size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
+    if (length > 0) {
       entry->OffSet = offset;
       entry->HeaderSize = kPakLegacyHeadBytes;
-      entry->DataSize = static_cast<int32_t>(size);
-      entry->Image.resize(static_cast<size_t>(size));
-      ReadLoaded(offset, entry->Image.data(), entry->Image.size());
-      const auto head = TPakLegacyImageHead::FromBytes(DecryptHead(*entry).data());
+      entry->DataSize = kPakLegacyHeadBytes;
+      CheckEntryPlace(i, offset, size, indexBegin, indexEnd);
+      std::array<uint8_t, kPakLegacyHeadBytes> raw{};
+      ReadLoaded(offset, raw.data(), raw.size());
+      TImageData headOnly;
+      headOnly.HeaderSize = kPakLegacyHeadBytes;
+      headOnly.Image.assign(raw.begin(), raw.end());
+      const auto head = TPakLegacyImageHead::FromBytes(DecryptHead(headOnly).data());
       entry->boCompression = head.Compression == ctRLE || head.Compression == ctZlib;
+      const int64_t decoded =
+          head.Width > 0 && head.Height > 0 ? DibRowBytes(head.Width, FBitCount) * head.Height : 0;
+      if (decoded > kMaxDecodedBytes) {
+        NoteDamage(Format("entry %zu claims %d × %d pixels, more than any sprite holds", i,
+                          head.Width, head.Height));
+        entry->Unloaded = true;
+        entry->Image = headOnly.Image;
+      } else if (LoadEntryBytes(*entry, i, size, loaded)) {
+        entry->DataSize = static_cast<int32_t>(size);
+      } else {
+        entry->Image = headOnly.Image;
+      }
     }
     m_Images.push_back(std::move(entry));
   }
@@ -438,6 +531,10 @@ TGraphic* TKestrovel::GetBitmap(int index) {
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
     return m_SpaceGraphic.get();
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Unloaded) {
+    Source.reset();
+    return nullptr;
+  }
   if (entry.Empty())
     return m_SpaceGraphic.get();
   TDecoded decoded;
@@ -457,6 +554,8 @@ std::unique_ptr<TGraphic> TKestrovel::Get(int index, int32_t& x, int32_t& y) {
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
     return BlankGraphic();
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Unloaded)
+    return nullptr;
   if (entry.Empty())
     return BlankGraphic();
   TDecoded decoded;
@@ -468,6 +567,90 @@ std::unique_ptr<TGraphic> TKestrovel::Get(int index, int32_t& x, int32_t& y) {
   if (result == TDecodeResult::Failed)
     return nullptr;
   return MakeGraphic(std::move(decoded.Colour), decoded.Alpha);
+}
+
+TGameImages::TEntrySummary TKestrovel::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  summary.Empty = entry.Empty();
+  if (const TPakImageHead* info = GetImageInfo(index)) {
+    summary.PixelFormat = info->PixelFormat;
+    summary.Compressed = info->DataLength > 0;
+    summary.Alpha = info->HasAlpha != 0;
+  } else {
+    summary.PixelFormat = 0;
+  }
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+    return summary;
+  }
+  if (entry.Empty()) {
+    summary.Width = summary.Height = 1;  // the blank image
+    return summary;
+  }
+  // The same decisions as DecodeCurrent and DecodeLegacy, without pixels.
+  const bool legacy = entry.HeaderSize == kPakLegacyHeadBytes;
+  const auto bytes = DecryptHead(entry);
+  int width = 0, height = 0, bits = FBitCount, compression = ctRaw;
+  int32_t dataLength = 0;
+  bool alpha = false;
+  if (legacy) {
+    const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(bytes.data());
+    width = head.Width;
+    height = head.Height;
+    compression = head.Compression;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  } else {
+    const TPakImageHead head = TPakImageHead::FromBytes(bytes.data());
+    width = head.Width;
+    height = head.Height;
+    bits = BitsOfPixelFormat(head.PixelFormat);
+    dataLength = head.DataLength;
+    alpha = head.HasAlpha != 0;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  }
+  if (width <= 0 || height <= 0) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = true;
+    summary.X = summary.Y = 0;
+    return summary;
+  }
+  summary.Decodable = false;
+  if (bits == 0)
+    return summary;
+  const int64_t colour = DibRowBytes(width, bits) * height;
+  if (colour > kMaxDecodedBytes)
+    return summary;
+  const size_t start = static_cast<size_t>(entry.HeaderSize);
+  std::span<const uint8_t> stored(entry.Image.data() + start, entry.Image.size() - start);
+  try {
+    if (legacy) {
+      const int64_t block = int64_t{width} * height * (FBitCount / 8);
+      if (!CouldUnpackTo(static_cast<uint8_t>(compression), stored.size(), block))
+        return summary;
+      if (compression == ctZlib)
+        InflatedSize(stored, static_cast<size_t>(block));
+    } else if (dataLength > 0) {
+      stored = stored.first(std::min(stored.size(), static_cast<size_t>(dataLength)));
+      const int64_t pixels = colour + (alpha ? DibRowBytes(width, 8) * height : 0);
+      if (!CouldUnpackTo(ctZlib, stored.size(), pixels) ||
+          InflatedSize(stored, static_cast<size_t>(pixels)) == 0) {
+        return summary;
+      }
+    }
+  } catch (const EDecompressionError&) {
+    return summary;  // a damaged stream gives no picture
+  }
+  summary.Decodable = true;
+  summary.Width = width;
+  summary.Height = height;
+  return summary;
 }
 
 TPoint TKestrovel::GetPoint(int index) {
@@ -492,11 +675,35 @@ void TKestrovel::SetPoint(int index, TPoint point) {
   std::vector<uint8_t> stored(entry.Image.begin(), entry.Image.begin() + entry.HeaderSize);
   TChain chain = FHeader.Chain;
   EncryptChained(head.data(), stored.data(), stored.size(), chain, FHeader.KeyData);
-  // Written first, so a failed write leaves the entry in memory as on disk.
-  if (entry.OffSet >= DataStart() && m_FileStream) {
-    m_FileStream->WriteAt(entry.OffSet, stored.data(), stored.size());
+  if (entry.OffSet < DataStart() || !m_FileStream) {
+    // Not in the file yet: the change waits for the save.
+    std::copy(stored.begin(), stored.end(), entry.Image.begin());
+    return;
   }
-  std::copy(stored.begin(), stored.end(), entry.Image.begin());
+  if (SharesStoredBytes(index)) {
+    // Other index records point at the same bytes: written in place, the
+    // change would move those entries too. The file is saved instead,
+    // which gives this entry bytes of its own.
+    if (!Writable())
+      throw EReadOnlyLibrary("cannot change \"" + FFileName + "\": " + ReadOnlyReason());
+    BeginUpdate(-1);
+    std::copy(stored.begin(), stored.end(), entry.Image.begin());
+    MarkChanged();
+    EndUpdate();
+    return;
+  }
+  WriteInPlace([&] {
+    // The head must lie wholly inside the file and outside the index.
+    const int64_t end = entry.OffSet + int64_t{entry.HeaderSize};
+    const int64_t indexBegin = FHeader.IndexOffset;
+    const int64_t indexEnd =
+        indexBegin + (LegacyLayout() ? 8 : 4) * static_cast<int64_t>(m_Images.size());
+    if (end > m_FileStream->Size() || (entry.OffSet < indexEnd && end > indexBegin))
+      return;
+    // Written first, so a failed write leaves the entry in memory as on disk.
+    m_FileStream->WriteAt(entry.OffSet, stored.data(), stored.size());
+    std::copy(stored.begin(), stored.end(), entry.Image.begin());
+  });
 }
 
 const TPakImageHead* TKestrovel::GetImageInfo(int index) {

@@ -11,6 +11,7 @@
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
 
 namespace qv {
 
@@ -306,14 +307,16 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
       save.Write(*head);
       save.Write(entry.Image.data() + entry.HeaderSize, entry.Image.size() - head->size());
     } else {
-      save.Write(entry.Image);
+      save.Write(entry.Image.data(), entry.Image.size());
     }
   }
   if (legacy)
     save.Write(index);
   save.Finish();
+  TCommitRecord::Step("data written");
   m_FileStream.reset();
   try {
+    // One file: one rename puts the whole save in place at once.
     save.Commit();
   } catch (...) {
     // The old file is still in place; keep working on it.
@@ -359,6 +362,8 @@ void TKestrovel::Reload() {
 bool TKestrovel::ChangePassword(const std::string& newPassword, bool backup) {
   if (!FInitialized)
     return false;
+  // Everything is checked before anything is written, the backup included.
+  TWriteSession session(*this);
   FireBeginRead();
   const std::string password = newPassword.empty() ? kDefaultPakPassword : newPassword;
   if (backup) {
@@ -384,6 +389,7 @@ bool TKestrovel::ChangePassword(const std::string& newPassword, bool backup) {
   TPakFileHeader header = FHeader;
   header.SetCheckCode(Encipher(Decipher(FHeader.CheckCodeBytes(), oldKey), newKey));
   SaveContainer(header, newKey, &heads);
+  session.Done();
   FKeyData = newKey.KeyData;
   FChain = newKey.Chain;
   m_nSize = 0;
@@ -391,10 +397,10 @@ bool TKestrovel::ChangePassword(const std::string& newPassword, bool backup) {
 }
 
 std::optional<std::unique_ptr<TImageData>> TKestrovel::CroppedEntry(int index) const {
-  if (!FInitialized || !ValidIndex(index))
+  if (!FInitialized || !Writable() || !ValidIndex(index))
     return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
-  if (entry.Empty())
+  if (entry.Empty() || entry.Unloaded)
     return std::nullopt;
   const auto headBytes = DecryptHead(entry);
   const int width = GetI16(headBytes.data() + 4), height = GetI16(headBytes.data() + 6);

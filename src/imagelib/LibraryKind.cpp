@@ -1,5 +1,7 @@
 #include "imagelib/LibraryKind.h"
 
+#include <dirent.h>
+
 #include <array>
 #include <string>
 
@@ -36,6 +38,68 @@ TImageType DetectImageType(const std::string& fileName) {
     return HasPakSignature(first.data()) ? TImageType::t_Kestrovel : TImageType::t_Wil;
   }
   return TImageType::t_Wil;
+}
+
+const char* KindExtension(TImageType type) {
+  switch (type) {
+    case TImageType::t_Wil:
+      return ".wil";
+    case TImageType::t_Wis:
+      return ".wis";
+    case TImageType::t_Wzl:
+      return ".wzl";
+    case TImageType::t_Kestrovel:
+      return ".pak";
+  }
+  return "";
+}
+
+std::optional<TImageType> KindOfExtension(const std::string& fileName) {
+  const std::string ext = ExtractFileExt(fileName);
+  for (const TImageType type :
+       {TImageType::t_Wil, TImageType::t_Wis, TImageType::t_Wzl, TImageType::t_Kestrovel}) {
+    if (SameTextAscii(ext, KindExtension(type)))
+      return type;
+  }
+  return std::nullopt;
+}
+
+std::string IndexFileNameFor(const std::string& fileName, TImageType type) {
+  std::string rule;
+  if (type == TImageType::t_Wil)
+    rule = TWil::IndexFileName(fileName);
+  else if (type == TImageType::t_Wzl)
+    rule = TWzl::IndexFileName(fileName);
+  else
+    return "";
+  const std::string found = FindFileIgnoreCase(rule);
+  return found.empty() ? rule : found;
+}
+
+std::string OtherLibraryOfIndex(const std::string& fileName, TImageType type) {
+  const std::string index = IndexFileNameFor(fileName, type);
+  if (index.empty())
+    return "";
+  const std::string folder = ExtractFilePath(fileName);
+  const std::string own = ExtractFileName(fileName);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr)
+    return "";
+  std::string owner;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == own || !SameTextAscii(ExtractFileExt(name), KindExtension(type)) ||
+        !FileExists(folder + name)) {
+      continue;
+    }
+    if (SameTextAscii(ExtractFileName(IndexFileNameFor(folder + name, type)),
+                      ExtractFileName(index))) {
+      owner = folder + name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return owner;
 }
 
 std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TImageType type) {

@@ -1,10 +1,14 @@
 #include "imagelib/Wil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "imagelib/Palette.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -48,7 +52,7 @@ struct TWilHead {
   int16_t Width, Height, X, Y;
 };
 
-TWilHead ReadHead(const std::vector<uint8_t>& image) {
+TWilHead ReadHead(const TEntryBytes& image) {
   if (image.size() < 8)
     return {0, 0, 0, 0};
   const uint8_t* p = image.data();
@@ -95,8 +99,17 @@ std::string TWil::IndexFileName(const std::string& fileName) {
 void TWil::Initialize() {
   if (!FileExists(FFileName))
     return;
+  ReadConsistently([this] { return ReadFiles(); }, [this] { Finalize(); });
+}
+
+std::vector<std::string> TWil::LibraryFileNames() const {
+  return {FFileName, m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName};
+}
+
+TGameImages::TOpenedFiles TWil::ReadFiles() {
   if (!m_FileStream) {
-    m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+    m_FileStream =
+        std::make_unique<TFileStream>(ReadPathOf(FFileName), TFileStream::Mode::ReadWrite);
   }
   const int64_t fileSize = m_FileStream->Size();
   m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
@@ -113,58 +126,112 @@ void TWil::Initialize() {
   }
   const int bits = BitCountFromColorCount(GetU32(FHeader.data() + 48));
   if (bits == 0)
-    return;
+    return {};
   FBitCount = bits;
-  FImageCount = GetI32(FHeader.data() + 44);
+  if (fileSize < FFileHeaderSize + kPaletteBytes) {
+    NoteDamage(Format("the data file ends inside its header and palette (%lld bytes)",
+                      static_cast<long long>(fileSize)));
+  }
 
   std::array<uint8_t, kPaletteBytes> palette{};
   m_FileStream->ReadAtZeroFill(FFileHeaderSize, palette.data(), palette.size());
   RGBQuads = PaletteFromBytes(palette.data());
 
-  LoadIndex(fileSize);
+  LoadIndex(fileSize, GetI32(FHeader.data() + 44));
+  // What the index holds, not what a header claims: loops over the entries
+  // are bounded by what was read.
+  FImageCount = static_cast<int>(m_Images.size());
   SpaceDIB = FillDIB();
   FInitialized = true;
+  return {{FFileName, m_FileStream.get()},
+          {LibraryFileNames()[1], m_IndexStream ? m_IndexStream.get() : nullptr}};
 }
 
-void TWil::LoadIndex(int64_t fileSize) {
+void TWil::LoadIndex(int64_t fileSize, int32_t headerCount) {
+  // What the header counts, for the progress of the read; the entries
+  // actually read replace it at the end.
+  FImageCount = std::max(headerCount, 0);
   FireBeginRead();
   ResetLoadBudget(fileSize);
-  m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
-  if (!m_IndexFileName.empty()) {
-    if (!m_IndexStream) {
-      m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+  m_IndexFileName = FindIndexFile(IndexFileName(FFileName));
+  if (m_IndexFileName.empty()) {
+    // An empty library gets its index at the first save; entries without one
+    // cannot be found, and a save would drop them.
+    if (headerCount != 0) {
+      NoteDamage(Format("the index file %s is missing; the data file's header counts %d entries",
+                        ExtractFileName(IndexFileName(FFileName)).c_str(), headerCount));
     }
-    const std::vector<int32_t> offsets = ReadIndexOffsets(*m_IndexStream, FIndexHeaderSize);
-    m_Images.reserve(offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) {
-      FireRead();
-      auto entry = std::make_unique<TImageData>();
-      entry->HeaderSize = FImageHeaderSize;
-      entry->DataSize = FImageHeaderSize;
-      entry->OffSet = offsets[i];
-      std::vector<uint8_t> head(static_cast<size_t>(FImageHeaderSize));
-      m_FileStream->ReadAtZeroFill(entry->OffSet, head.data(), head.size());
-      const int width = GetI16(head.data());
-      const int height = GetI16(head.data() + 2);
-      if (IsBlankSize(width, height)) {
-        PutI16(head.data(), 1);
-        PutI16(head.data() + 2, 1);
-        PutI16(head.data() + 4, 0);
-        PutI16(head.data() + 6, 0);
-        entry->Image = std::move(head);
-      } else {
-        const int64_t size = FImageHeaderSize + DibRowBytes(width, FBitCount) * height;
-        if (size <= std::numeric_limits<int32_t>::max() && TakeLoadBudget(size)) {
-          entry->DataSize = static_cast<int32_t>(size);
-          entry->Image.resize(static_cast<size_t>(size));
-          m_FileStream->ReadAtZeroFill(entry->OffSet, entry->Image.data(), entry->Image.size());
-        } else {
-          // Claims more bytes than the file could ever hold: keep it empty.
-          entry->MakeEmpty();
-        }
-      }
+    FireEndRead();
+    return;
+  }
+  if (!m_IndexStream) {
+    m_IndexStream =
+        std::make_unique<TFileStream>(ReadPathOf(m_IndexFileName), TFileStream::Mode::ReadWrite);
+  }
+  const TIndexTable table = ReadIndexTable(*m_IndexStream, FIndexHeaderSize);
+  CheckIndexTable(table, FIndexHeaderSize, headerCount);
+  const int64_t firstEntry = FFileHeaderSize + kPaletteBytes;
+  // Index records naming the same bytes share one copy.
+  std::map<std::pair<int32_t, int64_t>, TEntryBytes> loaded;
+  m_Images.reserve(table.Offsets.size());
+  for (size_t i = 0; i < table.Offsets.size(); ++i) {
+    FireRead();
+    auto entry = std::make_unique<TImageData>();
+    entry->HeaderSize = FImageHeaderSize;
+    entry->DataSize = FImageHeaderSize;
+    entry->OffSet = table.Offsets[i];
+    if (entry->OffSet < firstEntry) {
+      NoteDamage(
+          Format("entry %zu lies inside the data file's header (offset %d)", i, entry->OffSet));
+    } else if (entry->OffSet + int64_t{FImageHeaderSize} > fileSize) {
+      NoteDamage(
+          Format("entry %zu lies past the end of the data file (offset %d)", i, entry->OffSet));
+    }
+    std::vector<uint8_t> head(static_cast<size_t>(FImageHeaderSize));
+    m_FileStream->ReadAtZeroFill(entry->OffSet, head.data(), head.size());
+    const int width = GetI16(head.data());
+    const int height = GetI16(head.data() + 2);
+    if (IsBlankSize(width, height)) {
+      PutI16(head.data(), 1);
+      PutI16(head.data() + 2, 1);
+      PutI16(head.data() + 4, 0);
+      PutI16(head.data() + 6, 0);
+      entry->Image = std::move(head);
       m_Images.push_back(std::move(entry));
+      continue;
     }
+    const int64_t pixels = DibRowBytes(width, FBitCount) * height;
+    const int64_t size = FImageHeaderSize + pixels;
+    if (pixels > kMaxDecodedBytes) {
+      NoteDamage(
+          Format("entry %zu claims %d × %d pixels, more than any sprite holds", i, width, height));
+      entry->Unloaded = true;
+      entry->Image = std::move(head);
+      m_Images.push_back(std::move(entry));
+      continue;
+    }
+    if (entry->OffSet >= firstEntry && entry->OffSet + size > fileSize &&
+        entry->OffSet + int64_t{FImageHeaderSize} <= fileSize) {
+      NoteDamage(Format("entry %zu is cut short by the end of the data file", i));
+    }
+    const auto key = std::make_pair(entry->OffSet, size);
+    if (const auto found = loaded.find(key); found != loaded.end()) {
+      entry->Image = found->second;
+    } else if (TakeLoadBudget(size)) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(size));
+      m_FileStream->ReadAtZeroFill(entry->OffSet, bytes.data(), bytes.size());
+      entry->Image = std::move(bytes);
+      loaded.emplace(key, entry->Image);
+    } else {
+      // Claims far more bytes than the file holds.
+      NoteDamage(Format("entry %zu cannot be loaded: it claims more bytes than the file holds", i));
+      entry->Unloaded = true;
+      entry->Image = std::move(head);
+      m_Images.push_back(std::move(entry));
+      continue;
+    }
+    entry->DataSize = static_cast<int32_t>(size);
+    m_Images.push_back(std::move(entry));
   }
   FireEndRead();
 }
@@ -181,6 +248,8 @@ std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
     return nullptr;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Unloaded)
+    return nullptr;
   const TWilHead head = ReadHead(entry.Image);
   if (entry.Empty() || IsBlankSize(head.Width, head.Height)) {
     auto blank = FillDIB();
@@ -208,6 +277,31 @@ std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
 }
 
+TGameImages::TEntrySummary TWil::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const TWilHead head = ReadHead(entry.Image);
+  summary.Empty = entry.Empty();
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+  } else if (entry.Empty() || IsBlankSize(head.Width, head.Height)) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = !summary.Empty;
+  } else if (DibRowBytes(head.Width, FBitCount) * head.Height > kMaxDecodedBytes) {
+    summary.Decodable = false;
+  } else {
+    summary.Width = head.Width;
+    summary.Height = head.Height;
+    summary.X = head.X;
+    summary.Y = head.Y;
+  }
+  return summary;
+}
+
 TPoint TWil::GetPoint(int index) {
   if (!FInitialized || !ValidIndex(index))
     return {};
@@ -229,9 +323,27 @@ void TWil::SetPoint(int index, TPoint point) {
   std::vector<uint8_t> head(entry.Image.begin(), entry.Image.begin() + entry.HeaderSize);
   PutI16(head.data() + 4, point.X);
   PutI16(head.data() + 6, point.Y);
-  // Written first, so a failed write leaves the entry in memory as on disk.
-  m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
-  std::memcpy(entry.Image.data(), head.data(), head.size());
+  if (SharesStoredBytes(index)) {
+    // Other index records point at the same bytes: written in place, the
+    // change would move those entries too. The library is saved instead,
+    // which gives this entry bytes of its own.
+    if (!Writable())
+      throw EReadOnlyLibrary("cannot change \"" + FFileName + "\": " + ReadOnlyReason());
+    BeginUpdate(-1);
+    std::memcpy(entry.Image.data(), head.data(), head.size());
+    MarkChanged();
+    EndUpdate();
+    return;
+  }
+  WriteInPlace([&] {
+    // The header must lie wholly inside the data file: a stored offset past
+    // its end would grow the file.
+    if (entry.OffSet + int64_t{entry.HeaderSize} > m_FileStream->Size())
+      return;
+    // Written first, so a failed write leaves the entry in memory as on disk.
+    m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+    std::memcpy(entry.Image.data(), head.data(), head.size());
+  });
 }
 
 std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool,
@@ -312,10 +424,10 @@ void TWil::SaveFiles() {
 }
 
 std::optional<std::unique_ptr<TImageData>> TWil::CroppedEntry(int index) const {
-  if (!FInitialized || !ValidIndex(index))
+  if (!FInitialized || !Writable() || !ValidIndex(index))
     return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
-  if (entry.Empty())
+  if (entry.Empty() || entry.Unloaded)
     return std::nullopt;
   const TWilHead head = ReadHead(entry.Image);
   if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16)
@@ -344,14 +456,18 @@ bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {
   PutU32(data.data() + 48, ColorCountFor(bitCount));
   PutI32(data.data() + 52, kFirstEntryOffset);
   PaletteToBytes(DefaultPalette(), data.data() + 56);
-  SaveFileBytes(fileName, data.data(), data.size());
 
   std::vector<uint8_t> index(56, 0);
   std::memcpy(index.data(), title.data(), title.size());
   std::string indexName = FindFileIgnoreCase(IndexFileName(fileName));
   if (indexName.empty())
     indexName = IndexFileName(fileName);
-  SaveFileBytes(indexName, index.data(), index.size());
+  // Both files replace an older pair (if any) as one change.
+  TSaveFile dataFile(fileName);
+  dataFile.Write(data);
+  TSaveFile indexFile(indexName);
+  indexFile.Write(index);
+  TCommitRecord::Commit(fileName, {&dataFile, &indexFile});
   return true;
 }
 

@@ -27,8 +27,13 @@ class TWil : public TGameImages {
   void EndUpdate() override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
+  TEntrySummary Summarize(int index) override;
+
+  std::vector<std::string> LibraryFileNames() const override;
 
   int ImageHeaderSize() const { return FImageHeaderSize; }
+  int FileHeaderSize() const { return FFileHeaderSize; }
+  int IndexHeaderSize() const { return FIndexHeaderSize; }
   int Version() const { return btVersion == 1 ? 1 : 2; }
 
   // Writes an empty version-1 library pair (data file and .WIX index).
@@ -49,7 +54,8 @@ class TWil : public TGameImages {
  private:
   void SaveFiles();  // writes the data file and its index from the entry list
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
-  void LoadIndex(int64_t fileSize);
+  TOpenedFiles ReadFiles();
+  void LoadIndex(int64_t fileSize, int32_t headerCount);
   std::string m_IndexFileName;
   std::unique_ptr<TFileStream> m_FileStream;
   std::unique_ptr<TFileStream> m_IndexStream;

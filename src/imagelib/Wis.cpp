@@ -74,12 +74,15 @@ void TWis::Initialize() {
   }
   FFileSize = m_FileStream->Size();
   FInitialized = true;
+  RememberFiles({{FFileName, m_FileStream.get()}});
+  NoteWriteRefusals();
 }
 
 void TWis::LoadIndex() {
   FIndexRecords.clear();
   FIndexOffset = 0;
   std::vector<TWisHeader> found;
+  int64_t lowest = 0;
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadOnly);
@@ -96,6 +99,7 @@ void TWis::LoadIndex() {
     std::vector<uint8_t> block;
     int64_t blockStart = 0, blockEnd = 0;
     int64_t pos = file->Size();
+    lowest = pos;
     while (true) {
       if (pos <= kFirstEntryOffset) {
         FIndexOffset = static_cast<int32_t>(pos);
@@ -111,6 +115,7 @@ void TWis::LoadIndex() {
       const TWisHeader record = TWisHeader::Parse(block.data() + (pos - blockStart));
       if (record.OffSet < kFirstEntryOffset || record.Length < 1)
         break;
+      lowest = pos;
       found.push_back(record);
       if (record.OffSet == kFirstEntryOffset) {
         FIndexOffset = static_cast<int32_t>(pos);
@@ -119,6 +124,9 @@ void TWis::LoadIndex() {
     }
   }
   FIndexRecords.assign(found.rbegin(), found.rend());
+  // Where the index begins at the latest: the lowest record read, or the
+  // end of the file when there is none.
+  FIndexStart = FIndexOffset > 0 ? FIndexOffset : lowest;
   FImageCount = static_cast<int>(FIndexRecords.size());
 }
 
@@ -127,6 +135,7 @@ void TWis::Finalize() {
   m_FileStream.reset();
   FIndexRecords.clear();
   FIndexOffset = 0;
+  FIndexStart = 0;
   FFileSize = 0;
   FImageCount = 0;
   TGameImages::Finalize();
@@ -137,6 +146,15 @@ bool TWis::HeaderInFile(int index) const {
     return false;
   const int64_t offset = FIndexRecords[static_cast<size_t>(index)].OffSet;
   return offset + TWisImageHead::kSize <= FFileSize;
+}
+
+bool TWis::HeaderWritable(int index) const {
+  if (!HeaderInFile(index))
+    return false;
+  // Entries lie between the header area and the index: a record pointing
+  // into the index would have its offset change overwrite index records.
+  const int64_t offset = FIndexRecords[static_cast<size_t>(index)].OffSet;
+  return offset >= kFirstEntryOffset && offset + TWisImageHead::kSize <= FIndexStart;
 }
 
 std::unique_ptr<TGraphic> TWis::Decode(int index, int32_t* x, int32_t* y) {
@@ -223,17 +241,19 @@ TPoint TWis::GetPoint(int index) {
 }
 
 void TWis::SetPoint(int index, TPoint point) {
-  // A record pointing past the end of the file has no header to change;
-  // writing there would grow the file with a stray header.
-  if (!HeaderInFile(index) || !m_FileStream)
+  // A record pointing past the end of the file or into the index has no
+  // header to change; writing there would grow the file or break the index.
+  if (!HeaderWritable(index) || !m_FileStream)
     return;
   const int32_t offset = FIndexRecords[static_cast<size_t>(index)].OffSet;
-  uint8_t headBytes[TWisImageHead::kSize];
-  std::lock_guard<std::mutex> lock(FCriticalSection);
-  m_FileStream->ReadAtZeroFill(offset, headBytes, sizeof headBytes);
-  PutI16(headBytes + 8, point.X);
-  PutI16(headBytes + 10, point.Y);
-  m_FileStream->WriteAt(offset, headBytes, sizeof headBytes);
+  WriteInPlace([&] {
+    uint8_t headBytes[TWisImageHead::kSize];
+    std::lock_guard<std::mutex> lock(FCriticalSection);
+    m_FileStream->ReadAtZeroFill(offset, headBytes, sizeof headBytes);
+    PutI16(headBytes + 8, point.X);
+    PutI16(headBytes + 10, point.Y);
+    m_FileStream->WriteAt(offset, headBytes, sizeof headBytes);
+  });
 }
 
 }  // namespace qv

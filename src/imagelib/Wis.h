@@ -56,6 +56,7 @@ class TWis : public TGameImages {
   void Initialize() override;
   void Finalize() override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
+  bool WritesInPlaceOnly() const override { return true; }
 
   // The index records in entry order (the first entry's record first).
   const std::vector<TWisHeader>& IndexRecords() const { return FIndexRecords; }
@@ -65,6 +66,9 @@ class TWis : public TGameImages {
   // Whether entry index has its 12-byte header inside the file, so that its
   // offsets can be read and changed.
   bool HeaderInFile(int index) const;
+  // Whether entry index's header may be rewritten: inside the file, after
+  // the header area and before the index.
+  bool HeaderWritable(int index) const;
   // The 12-byte header of entry index as it is in the file now, or nothing
   // when the entry has no header inside the file.
   std::optional<TWisImageHead> ImageHead(int index);
@@ -80,6 +84,7 @@ class TWis : public TGameImages {
   // m_IndexList stays empty, and m_Images too.
   std::vector<TWisHeader> FIndexRecords;
   int32_t FIndexOffset = 0;
+  int64_t FIndexStart = 0;
   int64_t FFileSize = 0;
   std::unique_ptr<TFileStream> m_FileStream;
 };

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
+#include "crypto/InflateProbe.h"
 #include "crypto/ZlibCodec.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
+#include "util/CommitRecord.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -145,6 +148,8 @@ std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry) {
   if (pixels.Bits == 0)
     return std::nullopt;
   const int64_t colourBytes = ColourBytes(*head);
+  if (colourBytes > kMaxDecodedBytes || entry.Unloaded)
+    return std::nullopt;
   const uint8_t* data = entry.Image.data() + TWzlImageHead::kSize;
   const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
 
@@ -185,6 +190,43 @@ std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry) {
   return pixels;
 }
 
+std::optional<TWzlShape> ProbeWzlEntry(const TImageData& entry) {
+  // The same decisions as UnpackWzlEntry, without keeping any pixels.
+  const auto head = TWzlImageHead::FromEntry(entry);
+  if (!head || head->Blank())
+    return std::nullopt;
+  TWzlShape shape;
+  shape.Head = *head;
+  shape.Bits = BitsOfPixelFormat(head->PixelFormat);
+  if (shape.Bits == 0)
+    return std::nullopt;
+  const int64_t colourBytes = ColourBytes(*head);
+  if (colourBytes > kMaxDecodedBytes || entry.Unloaded)
+    return std::nullopt;
+  const uint8_t* data = entry.Image.data() + TWzlImageHead::kSize;
+  const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
+  if (head->DataLength <= 0) {
+    if (static_cast<uint64_t>(colourBytes) > stored)
+      return std::nullopt;
+    return shape;
+  }
+  if (static_cast<size_t>(head->DataLength) > stored)
+    return std::nullopt;
+  const int64_t pixels = int64_t{head->Width} * head->Height;
+  int64_t produced = 0;
+  try {
+    produced = static_cast<int64_t>(InflatedSize({data, static_cast<size_t>(head->DataLength)},
+                                                 static_cast<size_t>(colourBytes + pixels)));
+  } catch (const EDecompressionError&) {
+    return std::nullopt;
+  }
+  if (produced == 0 || (produced < colourBytes && colourBytes > produced + kDecodeSlack))
+    return std::nullopt;
+  const int64_t plane = produced - colourBytes;
+  shape.HasAlpha = plane > 0 && (plane == pixels || plane == pixels / 2);
+  return shape;
+}
+
 TWzl::TWzl(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wzl) {}
 
 TWzl::~TWzl() {
@@ -198,62 +240,123 @@ std::string TWzl::IndexFileName(const std::string& fileName) {
 void TWzl::Initialize() {
   if (!FileExists(FFileName))
     return;
+  ReadConsistently([this] { return ReadFiles(); }, [this] { Finalize(); });
+}
+
+std::vector<std::string> TWzl::LibraryFileNames() const {
+  return {FFileName, m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName};
+}
+
+TGameImages::TOpenedFiles TWzl::ReadFiles() {
   if (!m_FileStream) {
-    m_FileStream = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadWrite);
+    m_FileStream =
+        std::make_unique<TFileStream>(ReadPathOf(FFileName), TFileStream::Mode::ReadWrite);
   }
   const int64_t fileSize = m_FileStream->Size();
   m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
-  FImageCount = GetI32(FHeader.data() + 44);
-  LoadIndex(fileSize);
+  if (fileSize < kFileHeaderSize) {
+    NoteDamage(Format("the data file ends inside its %d-byte header (%lld bytes)", kFileHeaderSize,
+                      static_cast<long long>(fileSize)));
+  }
+  LoadIndex(fileSize, GetI32(FHeader.data() + 44));
+  // What the index holds, not what a header claims: loops over the entries
+  // are bounded by what was read.
+  FImageCount = static_cast<int>(m_Images.size());
   SpaceDIB = FillDIB();
   FInitialized = true;
+  return {{FFileName, m_FileStream.get()},
+          {LibraryFileNames()[1], m_IndexStream ? m_IndexStream.get() : nullptr}};
 }
 
-void TWzl::LoadIndex(int64_t fileSize) {
+void TWzl::LoadIndex(int64_t fileSize, int32_t headerCount) {
+  // What the header counts, for the progress of the read; the entries
+  // actually read replace it at the end.
+  FImageCount = std::max(headerCount, 0);
   FireBeginRead();
   ResetLoadBudget(fileSize);
-  m_IndexFileName = FindFileIgnoreCase(IndexFileName(FFileName));
-  if (!m_IndexFileName.empty()) {
-    if (!m_IndexStream) {
-      m_IndexStream = std::make_unique<TFileStream>(m_IndexFileName, TFileStream::Mode::ReadWrite);
+  m_IndexFileName = FindIndexFile(IndexFileName(FFileName));
+  if (m_IndexFileName.empty()) {
+    // An empty library gets its index at the first save; entries without one
+    // cannot be found, and a save would drop them.
+    if (headerCount != 0) {
+      NoteDamage(Format("the index file %s is missing; the data file's header counts %d entries",
+                        ExtractFileName(IndexFileName(FFileName)).c_str(), headerCount));
     }
-    const std::vector<int32_t> offsets = ReadIndexOffsets(*m_IndexStream, kIndexHeaderSize);
-    m_Images.reserve(offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) {
-      FireRead();
-      auto entry = std::make_unique<TImageData>();
-      const int32_t offset = offsets[i];
-      if (offset >= kFirstEntryOffset) {
-        entry->OffSet = offset;
-        ReadEntry(*entry, fileSize);
+    FireEndRead();
+    return;
+  }
+  if (!m_IndexStream) {
+    m_IndexStream =
+        std::make_unique<TFileStream>(ReadPathOf(m_IndexFileName), TFileStream::Mode::ReadWrite);
+  }
+  const TIndexTable table = ReadIndexTable(*m_IndexStream, kIndexHeaderSize);
+  CheckIndexTable(table, kIndexHeaderSize, headerCount);
+  // Index records naming the same bytes share one copy.
+  std::map<int32_t, const TImageData*> loaded;
+  m_Images.reserve(table.Offsets.size());
+  for (size_t i = 0; i < table.Offsets.size(); ++i) {
+    FireRead();
+    auto entry = std::make_unique<TImageData>();
+    const int32_t offset = table.Offsets[i];
+    if (offset != 0 && offset < kFirstEntryOffset) {
+      NoteDamage(Format("entry %zu lies inside the data file's header (offset %d)", i, offset));
+    } else if (offset >= kFirstEntryOffset) {
+      entry->OffSet = offset;
+      if (const auto found = loaded.find(offset); found != loaded.end()) {
+        const TImageData& first = *found->second;
+        entry->HeaderSize = first.HeaderSize;
+        entry->DataSize = first.DataSize;
+        entry->boCompression = first.boCompression;
+        entry->Unloaded = first.Unloaded;
+        entry->Image = first.Image;
+      } else {
+        ReadEntry(*entry, i, fileSize);
+        loaded.emplace(offset, entry.get());
       }
-      m_Images.push_back(std::move(entry));
     }
+    m_Images.push_back(std::move(entry));
   }
   FireEndRead();
 }
 
-void TWzl::ReadEntry(TImageData& entry, int64_t fileSize) {
+void TWzl::ReadEntry(TImageData& entry, size_t number, int64_t fileSize) {
   std::array<uint8_t, TWzlImageHead::kSize> headBytes{};
   m_FileStream->ReadAtZeroFill(entry.OffSet, headBytes.data(), headBytes.size());
   const TWzlImageHead head = TWzlImageHead::Parse(headBytes.data());
   entry.HeaderSize = TWzlImageHead::kSize;
   entry.boCompression = head.DataLength > 0;
+  if (entry.OffSet + int64_t{TWzlImageHead::kSize} > fileSize) {
+    NoteDamage(
+        Format("entry %zu lies past the end of the data file (offset %d)", number, entry.OffSet));
+  }
   const int64_t dataBytes = head.DataLength > 0 ? head.DataLength : ColourBytes(head);
+  if (!head.Blank() && ColourBytes(head) > kMaxDecodedBytes) {
+    NoteDamage(Format("entry %zu claims %d × %d pixels, more than any sprite holds", number,
+                      head.Width, head.Height));
+    entry.Unloaded = true;
+  }
+  if (entry.OffSet + int64_t{TWzlImageHead::kSize} <= fileSize &&
+      entry.OffSet + TWzlImageHead::kSize + dataBytes > fileSize) {
+    NoteDamage(Format("entry %zu is cut short by the end of the data file", number));
+  }
   // An entry keeps the bytes the file holds for it: one whose header claims
-  // more than the file has is cut at the end of the file, so it is written
-  // back as it was (a stream cut short is not shown).
+  // more than the file has is cut at the end of the file.
   const int64_t size = std::clamp<int64_t>(fileSize - entry.OffSet, TWzlImageHead::kSize,
                                            TWzlImageHead::kSize + dataBytes);
-  if (!TakeLoadBudget(size)) {
-    // Only entries sharing their bytes with others can exhaust the budget.
+  if (entry.Unloaded || !TakeLoadBudget(size)) {
+    if (!entry.Unloaded) {
+      NoteDamage(
+          Format("entry %zu cannot be loaded: it claims more bytes than the file holds", number));
+    }
+    entry.Unloaded = true;
     entry.DataSize = TWzlImageHead::kSize;
     entry.Image.assign(headBytes.begin(), headBytes.end());
     return;
   }
   entry.DataSize = static_cast<int32_t>(size);
-  entry.Image.resize(static_cast<size_t>(size));
-  m_FileStream->ReadAtZeroFill(entry.OffSet, entry.Image.data(), entry.Image.size());
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  m_FileStream->ReadAtZeroFill(entry.OffSet, bytes.data(), bytes.size());
+  entry.Image = std::move(bytes);
 }
 
 void TWzl::Finalize() {
@@ -274,6 +377,8 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index))
     return nullptr;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  if (entry.Unloaded)
+    return nullptr;
   const auto head = TWzlImageHead::FromEntry(entry);
   if (!head || head->Blank()) {
     auto blank = FillDIB();
@@ -284,7 +389,8 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
   std::unique_ptr<TGraphic> graphic;
   const int bits = BitsOfPixelFormat(head->PixelFormat);
   const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
-  if (head->DataLength <= 0 && bits != 0 && static_cast<uint64_t>(ColourBytes(*head)) <= stored) {
+  if (head->DataLength <= 0 && bits != 0 && !entry.Unloaded &&
+      static_cast<uint64_t>(ColourBytes(*head)) <= stored) {
     // Raw rows go straight from the entry into the bitmap.
     graphic = ColourGraphic(*head, bits, entry.Image.data() + TWzlImageHead::kSize,
                             static_cast<size_t>(ColourBytes(*head)));
@@ -302,6 +408,34 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
 
 std::unique_ptr<TGraphic> TWzl::Get(int index, int32_t& x, int32_t& y) {
   return Decode(index, &x, &y);
+}
+
+TGameImages::TEntrySummary TWzl::Summarize(int index) {
+  TEntrySummary summary;
+  if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {
+    summary.Decodable = false;
+    return summary;
+  }
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
+  const auto head = TWzlImageHead::FromEntry(entry);
+  summary.Empty = entry.Empty();
+  summary.PixelFormat = head ? head->PixelFormat : 0;
+  summary.Compressed = head && head->DataLength > 0;
+  if (entry.Unloaded) {
+    summary.Decodable = false;
+  } else if (!head || head->Blank()) {
+    summary.Width = summary.Height = 1;  // the blank image
+    summary.Blank = !summary.Empty;
+  } else if (const auto shape = ProbeWzlEntry(entry)) {
+    summary.Width = head->Width;
+    summary.Height = head->Height;
+    summary.X = head->X;
+    summary.Y = head->Y;
+    summary.Alpha = shape->HasAlpha;
+  } else {
+    summary.Decodable = false;
+  }
+  return summary;
 }
 
 TPoint TWzl::GetPoint(int index) {
@@ -323,9 +457,27 @@ void TWzl::SetPoint(int index, TPoint point) {
   std::memcpy(head.data(), entry.Image.data(), head.size());
   PutI16(head.data() + 8, point.X);
   PutI16(head.data() + 10, point.Y);
-  // Written first, so a failed write leaves the entry in memory as on disk.
-  m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
-  std::memcpy(entry.Image.data(), head.data(), head.size());
+  if (SharesStoredBytes(index)) {
+    // Other index records point at the same bytes: written in place, the
+    // change would move those entries too. The library is saved instead,
+    // which gives this entry bytes of its own.
+    if (!Writable())
+      throw EReadOnlyLibrary("cannot change \"" + FFileName + "\": " + ReadOnlyReason());
+    BeginUpdate(-1);
+    std::memcpy(entry.Image.data(), head.data(), head.size());
+    MarkChanged();
+    EndUpdate();
+    return;
+  }
+  WriteInPlace([&] {
+    // The header must lie wholly inside the data file: a stored offset past
+    // its end would grow the file.
+    if (entry.OffSet + int64_t{TWzlImageHead::kSize} > m_FileStream->Size())
+      return;
+    // Written first, so a failed write leaves the entry in memory as on disk.
+    m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+    std::memcpy(entry.Image.data(), head.data(), head.size());
+  });
 }
 
 std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
@@ -473,7 +625,7 @@ void TWzl::SaveFiles() {
 }
 
 std::optional<std::unique_ptr<TImageData>> TWzl::CroppedEntry(int index) const {
-  if (!FInitialized || !ValidIndex(index))
+  if (!FInitialized || !Writable() || !ValidIndex(index))
     return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   const auto head = TWzlImageHead::FromEntry(entry);
@@ -508,7 +660,6 @@ bool TWzl::CreateEmptyFiles(const std::string& fileName) {
   const auto title = MakeTitleArea(kWzlTitleAddress);
   std::array<uint8_t, kFileHeaderSize> data{};
   std::memcpy(data.data(), title.data(), title.size());
-  SaveFileBytes(fileName, data.data(), data.size());
 
   std::array<uint8_t, kIndexHeaderSize> index{};
   std::memcpy(index.data(), title.data(), title.size());
@@ -516,7 +667,12 @@ bool TWzl::CreateEmptyFiles(const std::string& fileName) {
   if (indexName.empty()) {
     indexName = ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".wzx";
   }
-  SaveFileBytes(indexName, index.data(), index.size());
+  // Both files replace an older pair (if any) as one change.
+  TSaveFile dataFile(fileName);
+  dataFile.Write(data.data(), data.size());
+  TSaveFile indexFile(indexName);
+  indexFile.Write(index.data(), index.size());
+  TCommitRecord::Commit(fileName, {&dataFile, &indexFile});
   return true;
 }
 

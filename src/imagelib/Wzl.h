@@ -62,6 +62,15 @@ struct TWzlPixels {
 // not all there. Used by the Wzl reader and by conversions from Wzl.
 std::optional<TWzlPixels> UnpackWzlEntry(const TImageData& entry);
 
+// What UnpackWzlEntry would give, learnt by streaming a compressed entry
+// through without keeping its pixels: nothing where it gives nothing.
+struct TWzlShape {
+  TWzlImageHead Head;
+  int Bits = 0;
+  bool HasAlpha = false;
+};
+std::optional<TWzlShape> ProbeWzlEntry(const TImageData& entry);
+
 // A Wzl library: a data file (64-byte header, entries) and its .WZX index of
 // entry offsets. Every entry has its own pixel format and may be stored
 // zlib-compressed with an alpha plane after its colour rows; an empty entry
@@ -83,6 +92,8 @@ class TWzl : public TGameImages {
                                            bool compress) const override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
+  TEntrySummary Summarize(int index) override;
+  std::vector<std::string> LibraryFileNames() const override;
   // Entries keep their own pixel format: imports are not converted.
   bool NormalisesImports() const override { return false; }
 
@@ -107,8 +118,9 @@ class TWzl : public TGameImages {
  private:
   void SaveFiles();  // writes the data file and its index from the entry list
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
-  void LoadIndex(int64_t fileSize);
-  void ReadEntry(TImageData& entry, int64_t fileSize);
+  TOpenedFiles ReadFiles();
+  void LoadIndex(int64_t fileSize, int32_t headerCount);
+  void ReadEntry(TImageData& entry, size_t number, int64_t fileSize);
   std::string m_IndexFileName;
   std::unique_ptr<TFileStream> m_FileStream;
   std::unique_ptr<TFileStream> m_IndexStream;

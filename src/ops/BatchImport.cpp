@@ -214,6 +214,11 @@ TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
     result.Error = "Wis libraries cannot take new entries";
     return result;
   }
+  if (!library.ReadOnlyReason().empty()) {
+    // Nothing is written into a library that may only be viewed.
+    result.Error = "cannot change " + library.FileName() + ": " + library.ReadOnlyReason();
+    return result;
+  }
   const bool pictures = params.Content == TImportContent::ImagesAndOffsets ||
                         params.Content == TImportContent::Images;
   std::vector<std::string> files;

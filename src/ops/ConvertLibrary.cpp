@@ -1,5 +1,9 @@
 #include "ops/ConvertLibrary.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -8,7 +12,9 @@
 
 #include "imagelib/LibraryKind.h"
 #include "ops/LibraryOpen.h"
+#include "util/CommitRecord.h"
 #include "util/FileUtils.h"
+#include "util/LibraryLock.h"
 #include "util/OrderedPipeline.h"
 #include "util/TextUtils.h"
 
@@ -132,6 +138,12 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
     result.Error = error;
     return;
   }
+  if (!source->DamageReason().empty()) {
+    // A copy would silently lack what the damage hides.
+    result.Error = "the source " + params.SourceName + " is damaged (" + source->DamageReason() +
+                   "); repair it first";
+    return;
+  }
   result.SourceCount = source->ImageCount();
   if (progress)
     progress(0, result.SourceCount);
@@ -181,6 +193,93 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
   target->EndUpdate();
   result.Count = target->ImageCount();
   result.Ok = true;
+}
+
+// The new library is made under a hidden name in the target's folder and
+// put in place as one change only when it is complete, so a conversion that
+// fails (a full disk, a damaged source, a killed process) leaves no target
+// behind, and an older target stays as it was.
+class TScratchTarget {
+ public:
+  TScratchTarget(const std::string& target, TImageType type) : m_type(type) {
+    static std::atomic<unsigned> serial{0};
+    m_path = ExtractFilePath(ResolveSymlinks(target)) +
+             Format(".convert-%d-%u", static_cast<int>(::getpid()), serial.fetch_add(1)) +
+             ExtractFileExt(target);
+  }
+  ~TScratchTarget() {
+    if (m_placed)
+      return;
+    for (const std::string& file : Files())
+      ::unlink(file.c_str());
+    TCommitRecord::RemoveLeftovers(Files());
+  }
+  TScratchTarget(const TScratchTarget&) = delete;
+  TScratchTarget& operator=(const TScratchTarget&) = delete;
+
+  const std::string& Path() const { return m_path; }
+
+  // Puts the finished library over the target (and its index).
+  void PlaceOver(const std::string& target) {
+    const std::vector<std::string> scratch = Files();
+    std::vector<std::string> finals{target};
+    if (scratch.size() > 1)
+      finals.push_back(IndexFileNameFor(target, m_type));
+    std::vector<TCommitRecord::TFile> files;
+    for (size_t i = 0; i < scratch.size(); ++i) {
+      const std::string final = ResolveSymlinks(finals[i]);
+      // A replaced target keeps its permission bits.
+      struct stat st {};
+      if (::stat(final.c_str(), &st) == 0)
+        ::chmod(scratch[i].c_str(), st.st_mode & 07777);
+      files.push_back({scratch[i], final, finals[i]});
+    }
+    TCommitRecord::Commit(target, files, [this] { m_placed = true; });
+  }
+
+ private:
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files{m_path};
+    const std::string index = IndexFileNameFor(m_path, m_type);
+    if (!index.empty())
+      files.push_back(index);
+    return files;
+  }
+
+  TImageType m_type;
+  std::string m_path;
+  bool m_placed = false;
+};
+
+// Why the target cannot be written, or "".
+std::string TargetRefusal(const TConvertParams& params) {
+  const TImageType type = ConvertTargetType(params.Kind);
+  if (!SameTextAscii(ExtractFileExt(params.TargetName), KindExtension(type))) {
+    return Format("a %s library is named *%s", ImageTypeName(type), KindExtension(type));
+  }
+  const std::string owner = OtherLibraryOfIndex(params.TargetName, type);
+  if (!owner.empty()) {
+    return "the index of " + params.TargetName + " belongs to the library " + owner;
+  }
+  std::vector<std::string> files{params.TargetName};
+  const std::string index = IndexFileNameFor(params.TargetName, type);
+  if (!index.empty())
+    files.push_back(index);
+  for (const std::string& file : files) {
+    const std::string refusal = WriteRefusal(file);
+    if (!refusal.empty())
+      return refusal;
+  }
+  return "";
+}
+
+// Messages name the library being made, never its hidden working name.
+std::string NameTheTarget(std::string text, const std::string& scratch, const std::string& target) {
+  for (size_t at = text.find(scratch); at != std::string::npos;
+       at = text.find(scratch, at + target.size())) {
+    text.replace(at, scratch.size(), target);
+  }
+  return text;
 }
 
 }  // namespace
@@ -265,14 +364,29 @@ TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& p
     result.Error = "the target " + params.TargetName + " would overwrite the source";
     return result;
   }
+  result.Error = TargetRefusal(params);
+  if (!result.Error.empty())
+    return result;
+  std::string scratchName;
   try {
-    ConvertEntries(params, progress, cancel, result);
+    // Nobody else writes the target meanwhile.
+    TLibraryLock lock;
+    lock.Acquire(params.TargetName, TLibraryLock::DefaultWait());
+    TScratchTarget scratch(params.TargetName, ConvertTargetType(params.Kind));
+    scratchName = scratch.Path();
+    TConvertParams work = params;
+    work.TargetName = scratch.Path();
+    ConvertEntries(work, progress, cancel, result);
+    if (result.Ok)
+      scratch.PlaceOver(params.TargetName);
   } catch (const std::exception& e) {
-    // A file error of either library: the source is never written, and the
-    // target is whatever its last complete save left.
+    // A file error of either library: the source is never written, and no
+    // target is left behind (an older one stays as it was).
     result.Ok = false;
     result.Error = e.what();
   }
+  if (!scratchName.empty())
+    result.Error = NameTheTarget(result.Error, scratchName, params.TargetName);
   return result;
 }
 

@@ -5,6 +5,8 @@
 
 #include "imagelib/LibraryKind.h"
 #include "imagelib/PakRecords.h"
+#include "util/FileUtils.h"
+#include "util/LibraryLock.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -40,6 +42,38 @@ std::string ProposedCreateName(const std::string& lastFileName, TCreateKind kind
   return ExtractFilePath(lastFileName) + ExtractFileStem(lastFileName) + CreateExtension(kind);
 }
 
+std::string CreateRefusal(const TCreateParams& params, TImageType type) {
+  const std::string& name = params.FileName;
+  if (!SameTextAscii(ExtractFileExt(name), KindExtension(type))) {
+    return Format("a %s library is named *%s; \"%s\" could never be changed", ImageTypeName(type),
+                  KindExtension(type), name.c_str());
+  }
+  std::vector<std::string> files{name};
+  const std::string index = IndexFileNameFor(name, type);
+  if (!index.empty())
+    files.push_back(index);
+  for (const std::string& file : files) {
+    if (DirectoryExists(file))
+      return "\"" + file + "\" is a folder";
+  }
+  const std::string owner = OtherLibraryOfIndex(name, type);
+  if (!owner.empty()) {
+    return "the index \"" + ExtractFileName(index) + "\" belongs to the library \"" + owner + "\"";
+  }
+  if (!params.Overwrite) {
+    for (const std::string& file : files) {
+      if (FileExists(file))
+        return "\"" + file + "\" already exists";
+    }
+  }
+  for (const std::string& file : files) {
+    const std::string refusal = WriteRefusal(file);
+    if (!refusal.empty())
+      return refusal;
+  }
+  return "";
+}
+
 TCreateResult CreateLibrary(const TCreateParams& params) {
   TCreateResult result;
   if (params.FileName.empty()) {
@@ -65,6 +99,12 @@ TCreateResult CreateLibrary(const TCreateParams& params) {
       library = std::make_unique<TGameImages>(params.FileName, TImageType::t_Wzl);
       break;
     case TCreateKind::Pak:
+      // The header keeps a bit count; the editor always asks for 8.
+      bitCount = params.BitCount;
+      if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
+        result.Error = Format("a Pak library holds 8, 16, 24 or 32 bits, not %d", bitCount);
+        return result;
+      }
       password = params.Password.empty() ? kDefaultPakPassword : params.Password;
       library = CreateLibraryObject(params.FileName, TImageType::t_Kestrovel);
       if (!library) {
@@ -73,7 +113,14 @@ TCreateResult CreateLibrary(const TCreateParams& params) {
       }
       break;
   }
+  const TImageType type = library->ImageType();
+  result.Error = CreateRefusal(params, type);
+  if (!result.Error.empty())
+    return result;
   try {
+    // Nobody else writes the library while it is made.
+    TLibraryLock lock;
+    lock.Acquire(params.FileName, TLibraryLock::DefaultWait());
     result.Ok = library->CreateFile(bitCount, password);
     if (!result.Ok)
       result.Error = "cannot create " + params.FileName;

@@ -23,10 +23,21 @@ void CloseUpdate(TGameImages& library, TCropResult& result) {
   }
 }
 
+// Nothing is written into a library that may only be viewed.
+bool RefuseReadOnly(TGameImages& library, TCropResult& result) {
+  if (library.ReadOnlyReason().empty())
+    return false;
+  result.Error = "cannot change " + library.FileName() + ": " + library.ReadOnlyReason();
+  result.Message = kCropFailed;
+  return true;
+}
+
 }  // namespace
 
 TCropResult CropEntry(TGameImages& library, int index) {
   TCropResult result;
+  if (RefuseReadOnly(library, result))
+    return result;
   if (library.Initialized() && !library.Updating()) {
     library.BeginUpdate(index);
     try {
@@ -49,6 +60,8 @@ TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress,
 TCropResult CropEntryRange(TGameImages& library, int first, int last, const TProgressFn& progress,
                            const TCancelToken* cancel) {
   TCropResult result;
+  if (RefuseReadOnly(library, result))
+    return result;
   if (library.Initialized() && !library.Updating()) {
     first = std::max(first, 0);
     last = std::min(last, library.ImageCount() - 1);

@@ -26,6 +26,11 @@ TDeleteResult DeleteRange(TGameImages& library, const TDeleteParams& params, int
   if (!library.Initialized() || library.Updating() || !result.Range.Valid)
     return result;
   result.Ran = true;
+  if (!library.ReadOnlyReason().empty()) {
+    // Nothing is written into a library that may only be viewed.
+    result.Error = "cannot change " + library.FileName() + ": " + library.ReadOnlyReason();
+    return result;
+  }
   const int total = result.Range.Stop - result.Range.Start + 1;
   int done = 0;
   const TNotifyEvent step = [&](TGameImages&) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/FileIdentity.h"
+
 namespace qv {
 
 // A file could not be opened, read, written or replaced. The text names the
@@ -12,6 +14,27 @@ namespace qv {
 class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Another program (or another window) is writing the library and did not
+// finish within the time a writer waits.
+class ELibraryInUse : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
+// The library's files were changed by someone else since they were read: a
+// save would overwrite that change, so it is refused.
+class EStaleLibrary : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
+// The library may be viewed but not written: it is damaged, read-only, not
+// a library of its kind, or an interrupted save could not be completed.
+class EReadOnlyLibrary : public EFileError {
+ public:
+  using EFileError::EFileError;
 };
 
 bool FileExists(const std::string& path);  // a regular file (or link to one)
@@ -23,6 +46,23 @@ bool ForceDirectories(const std::string& path);
 // `path` ignoring ASCII letter case. Returns the exact name found (full path),
 // `path` itself when it exists as given, or "" when there is none.
 std::string FindFileIgnoreCase(const std::string& path);
+
+// The file a path finally names: every symlink on the way is followed (a
+// relative target counts from the link's folder), also when the last target
+// does not exist yet. A save writes there, so the link stays a link.
+std::string ResolveSymlinks(const std::string& path);
+
+// Why a save could not replace the file at path (or create it when it does
+// not exist), said for the user; "" when it can. Checked before anything is
+// written: a folder in its place, a file without write permission (also for
+// an administrator, who would otherwise overwrite a file marked read-only),
+// a read-only file system, a folder that may not be written. inPlace: the
+// file is only patched where it lies, so its folder does not matter.
+std::string WriteRefusal(const std::string& path, bool inPlace = false);
+
+// Flushes a folder's entries (renames, removals) to the disk. A folder that
+// cannot be synced only weakens the guarantee against a power cut.
+void SyncFolder(const std::string& folder);
 
 // Reads a whole (small) file. Throws EFileError when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
@@ -48,6 +88,8 @@ class TFileStream {
   bool Writable() const { return m_writable; }
   const std::string& Path() const { return m_path; }
   int64_t Size() const;
+  TFileIdentity Identity() const { return TFileIdentity::OfDescriptor(m_fd); }
+  int Descriptor() const { return m_fd; }
 
   // Reads up to count bytes at offset; returns how many were read (fewer at
   // the end of the file). Throws on an I/O error.
@@ -68,7 +110,11 @@ class TFileStream {
 
 // Writes a file completely beside its final name and puts it in place only
 // when every byte is on disk, so a failed or interrupted save leaves the old
-// file as it was. Destroying an uncommitted TSaveFile removes the temporary.
+// file as it was. A symlink is followed: the temporary goes beside the file
+// it names, which is replaced, and the link stays. The new file keeps the
+// permission bits and, where the system allows, the owner of the old one.
+// Errors name the file being saved, never the temporary. Destroying an
+// uncommitted TSaveFile removes the temporary.
 class TSaveFile {
  public:
   explicit TSaveFile(const std::string& path);  // throws EFileError
@@ -83,11 +129,28 @@ class TSaveFile {
   void Finish();
   // Renames the finished temporary over the final name and syncs the folder.
   void Commit();
+  // The finished temporary is handed over to a commit record, which puts it
+  // in place (or leaves it for the next open to do so): it is no longer
+  // removed on destruction.
+  void HandOver() { m_handedOver = true; }
   const std::string& TempPath() const { return m_tempPath; }
+  // The file replaced: the final target of any symlink.
   const std::string& Path() const { return m_path; }
+  // The name the save was asked for, used in messages.
+  const std::string& Name() const { return m_name; }
+
+  // The temporary name a save of path uses, for a given process and number.
+  static std::string TempNameFor(const std::string& resolvedPath, int pid, unsigned serial);
+  // Whether a file name (without folder) is such a temporary of a file
+  // named finalName.
+  static bool IsTempNameOf(const std::string& name, const std::string& finalName);
 
  private:
+  [[noreturn]] void Fail(const char* what) const;
   void FlushBuffer();
+  void WriteOut(const void* data, size_t count);
+  void CopyOwnerAndMode();
+  std::string m_name;
   std::string m_path;
   std::string m_tempPath;
   TFileStream m_stream;
@@ -96,6 +159,7 @@ class TSaveFile {
   int64_t m_written = 0;
   bool m_finished = false;
   bool m_committed = false;
+  bool m_handedOver = false;
 };
 
 // Replaces a file's whole contents through a TSaveFile.

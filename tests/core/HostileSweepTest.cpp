@@ -72,6 +72,17 @@ bool Exercise(const std::string& path, TImageType type, size_t fileBytes, const 
       EXPECT_LE(graphic->Width(), kMaxImageSide) << what;
       EXPECT_LE(graphic->Height(), kMaxImageSide) << what;
     }
+    // A listing learns without decoding exactly what decoding gives.
+    const TGameImages::TEntrySummary summary = lib->Summarize(i);
+    EXPECT_EQ(summary.Decodable, graphic != nullptr) << what << ", entry " << i;
+    if (graphic && summary.Decodable) {
+      EXPECT_EQ(summary.Width, graphic->Width()) << what << ", entry " << i;
+      EXPECT_EQ(summary.Height, graphic->Height()) << what << ", entry " << i;
+      // (A Pak listing shows the head's alpha flag, also of a blank entry.)
+      if (type == TImageType::t_Wzl) {
+        EXPECT_EQ(summary.Alpha, graphic->HasAlphaChannel()) << what << ", entry " << i;
+      }
+    }
     lib->GetPoint(i);
   }
   try {

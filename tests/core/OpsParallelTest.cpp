@@ -72,6 +72,15 @@ struct TProgressLog {
   }
 };
 
+// A library name with the extension of its kind (libraries refuse to be
+// written under another kind's name).
+std::string Named(const TTempDir& dir, const std::string& stem, TImageType kind) {
+  const char* extension = kind == TImageType::t_Wil   ? ".wil"
+                          : kind == TImageType::t_Wzl ? ".wzl"
+                                                      : ".Pak";
+  return dir / (stem + extension);
+}
+
 struct TKindCase {
   const char* Name;
   TImageType Kind;
@@ -117,8 +126,8 @@ TEST(ParallelBatch, CropAllMatchesCroppingOneEntryAtATime) {
   for (const TKindCase& c : kKinds) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
-    auto parallel = MakeMarginLibrary(dir / "a.lib", c);
-    auto serial = MakeMarginLibrary(dir / "b.lib", c);
+    auto parallel = MakeMarginLibrary(Named(dir, "a", c.Kind), c);
+    auto serial = MakeMarginLibrary(Named(dir, "b", c.Kind), c);
     ASSERT_TRUE(parallel && serial);
 
     TProgressLog log;
@@ -131,7 +140,7 @@ TEST(ParallelBatch, CropAllMatchesCroppingOneEntryAtATime) {
     serial->EndUpdate();
     EXPECT_EQ(result.Cropped, cropped);
     EXPECT_GT(cropped, kEntries / 3);
-    EXPECT_TRUE(SameEntries(dir / "a.lib", dir / "b.lib", c.Kind));
+    EXPECT_TRUE(SameEntries(Named(dir, "a", c.Kind), Named(dir, "b", c.Kind), c.Kind));
   }
 }
 
@@ -149,26 +158,27 @@ TEST(ParallelBatch, ConvertMatchesConvertingOneEntryAtATime) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Source.Name);
     TTempDir dir;
-    auto source = MakeMarginLibrary(dir / "source.lib", c.Source);
+    auto source = MakeMarginLibrary(Named(dir, "source", c.Source.Kind), c.Source);
     ASSERT_TRUE(source);
     const TImageType target = ConvertTargetType(c.Kind);
     TProgressLog log;
-    const TConvertResult result =
-        ConvertLibrary({c.Kind, dir / "source.lib", dir / "a.out", "", c.Compress}, log.Fn());
+    const TConvertResult result = ConvertLibrary(
+        {c.Kind, Named(dir, "source", c.Source.Kind), Named(dir, "a", target), "", c.Compress},
+        log.Fn());
     ASSERT_TRUE(result.Ok) << result.Error;
     log.ExpectInOrder(kEntries);
 
     auto creator = target == TImageType::t_Kestrovel
-                       ? CreateLibraryObject(dir / "b.out", target)
-                       : std::make_unique<TGameImages>(dir / "b.out", target);
+                       ? CreateLibraryObject(Named(dir, "b", target), target)
+                       : std::make_unique<TGameImages>(Named(dir, "b", target), target);
     creator->CreateFile(source->BitCount(), kDefaultPakPassword);
     creator.reset();
-    auto serial = OpenLibrary(dir / "b.out", target);
+    auto serial = OpenLibrary(Named(dir, "b", target), target);
     serial->BeginUpdate(-1);
     for (const auto& entry : source->m_Images)
       serial->Convert(entry.get(), *source, c.Compress);
     serial->EndUpdate();
-    EXPECT_TRUE(SameEntries(dir / "a.out", dir / "b.out", target));
+    EXPECT_TRUE(SameEntries(Named(dir, "a", target), Named(dir, "b", target), target));
   }
 }
 
@@ -187,8 +197,8 @@ TEST(ParallelBatch, ImportMatchesAddingOnePictureAtATime) {
     }
     SaveFileBytes(in + "/050.png", "not a picture", 13);  // becomes a blank entry
 
-    auto parallel = opstest::MakeLibrary(dir / "a.lib", c.Kind, c.Bits, {});
-    auto serial = opstest::MakeLibrary(dir / "b.lib", c.Kind, c.Bits, {});
+    auto parallel = opstest::MakeLibrary(Named(dir, "a", c.Kind), c.Kind, c.Bits, {});
+    auto serial = opstest::MakeLibrary(Named(dir, "b", c.Kind), c.Kind, c.Bits, {});
     ASSERT_TRUE(parallel && serial);
     TImportParams params;
     params.Folder = in;
@@ -206,7 +216,7 @@ TEST(ParallelBatch, ImportMatchesAddingOnePictureAtATime) {
       serial->Add(*image.Image, 0, 0, true, image.Alpha.get());
     }
     serial->EndUpdate();
-    EXPECT_TRUE(SameEntries(dir / "a.lib", dir / "b.lib", c.Kind));
+    EXPECT_TRUE(SameEntries(Named(dir, "a", c.Kind), Named(dir, "b", c.Kind), c.Kind));
   }
 }
 
@@ -214,7 +224,7 @@ TEST(ParallelBatch, DecodeEntriesHandsOverWhatGetGives) {
   for (const TKindCase& c : kKinds) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
-    auto library = MakeMarginLibrary(dir / "a.lib", c);
+    auto library = MakeMarginLibrary(Named(dir, "a", c.Kind), c);
     ASSERT_TRUE(library);
     // The whole range and parts of it; a range past the end stops at the end.
     const struct {

@@ -427,15 +427,15 @@ TEST(WilSetPoint, WritesOnlyTheHeaderOfAStoredEntry) {
 
 TEST(WilIndex, MissingIndexIsCreatedAtFirstSave) {
   TempDir dir;
-  const std::string path = MakeLibrary(dir, 8, {{5, 5, 1, 2}});
+  const std::string path = MakeLibrary(dir, 8, {});
   std::remove(dir.File("lib.WIX").c_str());
   TWil lib(path);
   lib.Initialize();
   ASSERT_TRUE(lib.Initialized());
-  EXPECT_EQ(lib.m_Images.size(), 0u);
+  EXPECT_EQ(lib.DamageReason(), "");  // an empty library needs no index yet
   lib.BeginUpdate(-1);
   TDIB dib = PatternBitmap(9, 9, 8, 5);
-  lib.Add(dib, 0, 0, false, nullptr);
+  ASSERT_TRUE(lib.Add(dib, 0, 0, false, nullptr));
   lib.EndUpdate();
   EXPECT_EQ(ReadAll(dir.File("lib.WIX")).size(), 48u + 4);
   TWil reopened(path);

@@ -180,6 +180,8 @@ class TMainWindowTest : public TEditorTestBase {
         m_driver.ExpectInput(QStringLiteral("x"));
         m_driver.ExpectInput(QString(), true);
       }
+      if (std::string(name) == "junk.wil")
+        m_driver.ExpectMessage();  // a few text bytes: shown as a damaged, read-only library
       QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QLib(name)); }));
       QVERIFY(!g_boBusy);
       QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
@@ -189,6 +191,7 @@ class TMainWindowTest : public TEditorTestBase {
       if (g_GameImages)
         QCOMPARE(g_GameImages->ImageCount(), 0);
     }
+    QCOMPARE(m_driver.Messages(), QStringList({"文件已损坏，只能查看 ！！！"}));
     QVERIFY(!g_GameImages);  // the refused Pak is closed again
   }
 
