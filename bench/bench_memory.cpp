@@ -1,4 +1,5 @@
-// Peak memory of opening a large library, as a multiple of the file's size.
+// Peak memory of opening a large library (and reading every entry once, as
+// the grid does), as a multiple of the file's size, for every kind.
 // Each measurement runs in a fresh process (this program started again with
 // --open KIND PATH), which reports its own high-water mark of resident memory.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
@@ -49,12 +51,61 @@ BenchFolder& Folder() {
   return folder;
 }
 
+// A Wis file of about 200 MB of 8-bit sprites, written byte by byte (the
+// kind is read-only here): the 512-byte header area, the entries (a 12-byte
+// head and the rows, half of them run-length coded) and the index records at
+// the end.
+void WriteWis(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<uint8_t> index;
+  auto put32 = [](std::vector<uint8_t>& to, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+      to.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  std::vector<uint8_t> file(512, 0);
+  std::mt19937 rng(7);
+  for (int n = 0; file.size() < (200u << 20); ++n) {
+    const int w = 32 + static_cast<int>(rng() % 225), h = 32 + static_cast<int>(rng() % 225);
+    const bool packed = n % 2 == 1;
+    std::vector<uint8_t> data;
+    if (packed) {
+      for (int i = 0; i < w * h; i += 200) {  // runs of 200 and literal runs of 55
+        data.push_back(200);
+        data.push_back(static_cast<uint8_t>(rng()));
+        data.push_back(0);
+        data.push_back(55);
+        for (int k = 0; k < 55; ++k)
+          data.push_back(static_cast<uint8_t>(rng()));
+      }
+    } else {
+      for (int i = 0; i < w * h; ++i)
+        data.push_back(static_cast<uint8_t>(rng() >> (i % 3 ? 0 : 5)));
+    }
+    const int32_t offset = static_cast<int32_t>(file.size());
+    std::vector<uint8_t> head(12, 0);
+    head[0] = packed ? 1 : 0;
+    head[4] = static_cast<uint8_t>(w), head[5] = static_cast<uint8_t>(w >> 8);
+    head[6] = static_cast<uint8_t>(h), head[7] = static_cast<uint8_t>(h >> 8);
+    file.insert(file.end(), head.begin(), head.end());
+    file.insert(file.end(), data.begin(), data.end());
+    put32(index, offset);
+    put32(index, static_cast<int32_t>(data.size()));
+    put32(index, 0);
+  }
+  file.insert(file.end(), index.begin(), index.end());
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
 // About 200 MB of 16-bit sprites in a library of the kind (compressed where the
 // kind compresses).
 std::string MakeLibrary(qv::TImageType type) {
   const std::string path = Folder().path + "/big." + qv::ImageTypeName(type);
   if (std::filesystem::exists(path))
     return path;
+  if (type == qv::TImageType::t_Wis) {
+    WriteWis(path);
+    return path;
+  }
   auto lib = qv::CreateLibraryObject(path, type);
   lib->CreateFile(16, qv::kDefaultPakPassword);
   std::string error;
@@ -113,6 +164,9 @@ BENCHMARK_CAPTURE(BM_OpenPeakMemory, wzl, qv::TImageType::t_Wzl)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenPeakMemory, pak, qv::TImageType::t_Kestrovel)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenPeakMemory, wis, qv::TImageType::t_Wis)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

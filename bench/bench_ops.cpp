@@ -23,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "imagelib/LibraryKind.h"
 #include "imagelib/Wil.h"
 #include "ops/BatchExport.h"
 #include "ops/BatchImport.h"
 #include "ops/ConvertLibrary.h"
 #include "ops/CropEntries.h"
+#include "ops/DecodeEntries.h"
 #include "ops/LibraryOpen.h"
 #include "ops/WorkerRanges.h"
 #include "util/FileUtils.h"
@@ -311,15 +313,17 @@ void BM_ReadBmpBytes(benchmark::State& state) {
   ReadFiles(state, "bmp", false);
 }
 
+// Through the decode-all path, on every core like the batch steps it is
+// compared with.
 void BM_OpenAndDecodeAll(benchmark::State& state) {
   for (auto _ : state) {
     auto library = OpenWil();
     int64_t pixels = 0;
-    for (int i = 0; i < library->ImageCount(); ++i) {
-      int32_t x = 0, y = 0;
-      if (auto graphic = library->Get(i, x, y))
-        pixels += graphic->Width() * graphic->Height();
-    }
+    DecodeEntries(*library, 0, library->ImageCount() - 1, [&](int, TDecodedEntry& entry) {
+      if (entry.Graphic)
+        pixels += entry.Graphic->Width() * entry.Graphic->Height();
+      return true;
+    });
     benchmark::DoNotOptimize(pixels);
   }
 }
@@ -354,33 +358,21 @@ void BM_CropAll(benchmark::State& state) {
   }
 }
 
-// Keeps every run's wall time by name while printing as usual.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      Seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Seconds;
-};
-
-void PrintRatio(const TRatioReporter& r, const char* what, const char* a, const char* b) {
-  const auto ia = r.Seconds.find(a), ib = r.Seconds.find(b);
-  if (ia == r.Seconds.end() || ib == r.Seconds.end() || ib->second <= 0)
-    return;
-  std::printf("  %-58s %6.2f x  (%.2f s / %.2f s)\n", what, ia->second / ib->second, ia->second,
-              ib->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  qvbench::PrintLoad();
   WilPath();  // built before anything is timed
   RgbSprites();
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+  // The long exports run once; the shorter steps a few times (the fastest
+  // run counts).
+  auto add = [](const char* name, void (*fn)(benchmark::State&), int repetitions = 1) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
   };
   // In this order: the imports read what the exports wrote.
   add("export_png_1_worker", BM_ExportPngOneWorker);
@@ -393,28 +385,30 @@ int main(int argc, char** argv) {
   add("decode_png_files_plain_libpng", BM_DecodePngPlain);
   add("import_bmp_folder", BM_ImportBmp);
   add("read_bmp_files", BM_ReadBmpBytes);
-  add("open_and_decode_all", BM_OpenAndDecodeAll);
-  add("convert_wil_to_pak_compressed", BM_ConvertWilToPakCompressed);
-  add("crop_all", BM_CropAll);
-  TRatioReporter reporter;
+  add("open_and_decode_all", BM_OpenAndDecodeAll, 5);
+  add("convert_wil_to_pak_compressed", BM_ConvertWilToPakCompressed, 3);
+  add("crop_all", BM_CropAll, 3);
+  qvbench::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\nratios (%d sprites, %d logical processors):\n", SpriteCount(), ProcessorCount());
-  PrintRatio(reporter, "export PNG scaling: 1 worker / all workers", "export_png_1_worker",
-             "export_png_all_workers");
-  PrintRatio(reporter, "export BMP scaling: 1 worker / all workers", "export_bmp_1_worker",
-             "export_bmp_all_workers");
-  PrintRatio(reporter, "export PNG overhead: 1 worker / plain libpng loop", "export_png_1_worker",
-             "plain_libpng_loop");
-  PrintRatio(reporter, "import PNG folder / decoding its files with libpng", "import_png_folder",
-             "decode_png_files_plain_libpng");
-  PrintRatio(reporter, "import PNG folder / reading its files' bytes", "import_png_folder",
-             "read_png_files");
-  PrintRatio(reporter, "import BMP folder / reading its files' bytes", "import_bmp_folder",
-             "read_bmp_files");
-  PrintRatio(reporter, "convert Wil -> Pak compressed / open and decode all",
-             "convert_wil_to_pak_compressed", "open_and_decode_all");
-  PrintRatio(reporter, "crop all / open and decode all", "crop_all", "open_and_decode_all");
+  std::printf("\nratios (%d sprites, %d logical processors, wall time):\n", SpriteCount(),
+              ProcessorCount());
+  reporter.PrintRatio("export PNG scaling: 1 worker / all workers", "export_png_1_worker",
+                      "export_png_all_workers", "aim >= 1.85 on 2 cores");
+  reporter.PrintRatio("export BMP scaling: 1 worker / all workers", "export_bmp_1_worker",
+                      "export_bmp_all_workers");
+  reporter.PrintRatio("export PNG overhead: 1 worker / plain libpng loop", "export_png_1_worker",
+                      "plain_libpng_loop");
+  reporter.PrintRatio("import PNG folder / decoding its files with libpng", "import_png_folder",
+                      "decode_png_files_plain_libpng");
+  reporter.PrintRatio("import PNG folder / reading its files' bytes", "import_png_folder",
+                      "read_png_files");
+  reporter.PrintRatio("import BMP folder / reading its files' bytes", "import_bmp_folder",
+                      "read_bmp_files");
+  reporter.PrintRatio("convert Wil -> Pak compressed / open and decode all",
+                      "convert_wil_to_pak_compressed", "open_and_decode_all", "aim <= 10");
+  reporter.PrintRatio("crop all / open and decode all", "crop_all", "open_and_decode_all",
+                      "aim <= 2");
   return 0;
 }

@@ -1,15 +1,22 @@
 // Opening a ~100 MB compressed Pak library and decoding every entry, against
-// opening and decoding the same sprites from a Wil library in the same run.
+// opening and decoding the same sprites from a Wil library in the same run;
+// both through the decode-all path (every core) and, for reference, one Get
+// after the other. Also the size of the stored streams against zlib's own
+// at the same level.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "BenchRatios.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
+#include "ops/DecodeEntries.h"
+#include "util/OrderedPipeline.h"
 
 namespace {
 
@@ -55,6 +62,8 @@ struct Libraries {
   std::string wil;
   int64_t pakBytes = 0;
   int64_t pixelBytes = 0;
+  int64_t streamBytes = 0;      // our compressed streams
+  int64_t zlibStreamBytes = 0;  // zlib's own streams of the same pixels, same level
   int count = 0;
 };
 
@@ -80,9 +89,18 @@ const Libraries& Built() {
     while (out.pakBytes < (100ll << 20)) {
       qv::TDIB sprite = MakeSprite(rng);
       qv::TDIB copy = sprite;
+      uLongf zlibLength = compressBound(sprite.ImageSize());
+      std::vector<uint8_t> zlibStream(zlibLength);
+      compress2(zlibStream.data(), &zlibLength, sprite.PBits(), sprite.ImageSize(),
+                Z_DEFAULT_COMPRESSION);
       pak.Add(sprite, 1, 2, true, nullptr);
       wil.Add(copy, 1, 2, false, nullptr);
-      out.pakBytes += pak.m_Images.back()->DataSize + 4;
+      const qv::TImageData& entry = *pak.m_Images.back();
+      out.pakBytes += entry.DataSize + 4;
+      if (entry.boCompression) {
+        out.streamBytes += entry.DataSize - entry.HeaderSize;
+        out.zlibStreamBytes += static_cast<int64_t>(zlibLength);
+      }
       out.pixelBytes += static_cast<int64_t>(copy.ImageSize());
       ++out.count;
     }
@@ -93,7 +111,33 @@ const Libraries& Built() {
   return libs;
 }
 
+std::unique_ptr<qv::TGameImages> Open(bool isPak) {
+  const Libraries& libs = Built();
+  if (!isPak) {
+    auto wil = std::make_unique<qv::TWil>(libs.wil);
+    wil->Initialize();
+    return wil;
+  }
+  auto pak = std::make_unique<qv::TKestrovel>(libs.pak);
+  pak->InputPassWord(qv::kDefaultPakPassword);
+  pak->CheckPassword();
+  pak->Initialize();
+  return pak;
+}
+
+// Every core through the product's decode-all path.
 int64_t DecodeAll(qv::TGameImages& lib) {
+  int64_t pixels = 0;
+  qv::DecodeEntries(lib, 0, lib.ImageCount() - 1, [&](int, qv::TDecodedEntry& entry) {
+    if (entry.Graphic)
+      pixels += static_cast<int64_t>(entry.Graphic->Width()) * entry.Graphic->Height();
+    return true;
+  });
+  return pixels;
+}
+
+// One Get after the other on the calling thread.
+int64_t DecodeAllSerially(qv::TGameImages& lib) {
   int64_t pixels = 0;
   for (int i = 0; i < lib.ImageCount(); ++i) {
     int32_t x = 0, y = 0;
@@ -105,48 +149,68 @@ int64_t DecodeAll(qv::TGameImages& lib) {
   return pixels;
 }
 
-void BM_PakOpenDecodeAll(benchmark::State& state) {
+void OpenDecode(benchmark::State& state, bool isPak, bool serial) {
   const Libraries& libs = Built();
   for (auto _ : state) {
-    qv::TKestrovel pak(libs.pak);
-    pak.InputPassWord(qv::kDefaultPakPassword);
-    if (!pak.CheckPassword())
-      state.SkipWithError("password refused");
-    pak.Initialize();
-    benchmark::DoNotOptimize(DecodeAll(pak));
+    auto lib = Open(isPak);
+    benchmark::DoNotOptimize(serial ? DecodeAllSerially(*lib) : DecodeAll(*lib));
   }
   state.SetBytesProcessed(state.iterations() * libs.pixelBytes);
   state.counters["entries"] = libs.count;
-  state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(libs.pak)) / (1 << 20);
 }
-BENCHMARK(BM_PakOpenDecodeAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_WilOpenDecodeAll(benchmark::State& state) {
-  const Libraries& libs = Built();
-  for (auto _ : state) {
-    qv::TWil wil(libs.wil);
-    wil.Initialize();
-    benchmark::DoNotOptimize(DecodeAll(wil));
-  }
-  state.SetBytesProcessed(state.iterations() * libs.pixelBytes);
-  state.counters["entries"] = libs.count;
-  state.counters["fileMB"] = static_cast<double>(std::filesystem::file_size(libs.wil)) / (1 << 20);
+void BM_PakOpenDecodeAll(benchmark::State& state) {
+  OpenDecode(state, true, false);
 }
-BENCHMARK(BM_WilOpenDecodeAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_WilOpenDecodeAll(benchmark::State& state) {
+  OpenDecode(state, false, false);
+}
+void BM_PakOpenDecodeSerially(benchmark::State& state) {
+  OpenDecode(state, true, true);
+}
+void BM_WilOpenDecodeSerially(benchmark::State& state) {
+  OpenDecode(state, false, true);
+}
 
 // Opening alone (password check, index, entry bytes into memory).
 void BM_PakOpenOnly(benchmark::State& state) {
-  const Libraries& libs = Built();
-  for (auto _ : state) {
-    qv::TKestrovel pak(libs.pak);
-    pak.InputPassWord(qv::kDefaultPakPassword);
-    pak.CheckPassword();
-    pak.Initialize();
-    benchmark::DoNotOptimize(pak.ImageCount());
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Open(true)->ImageCount());
 }
-BENCHMARK(BM_PakOpenOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qvbench::PrintLoad();
+  const Libraries& libs = Built();  // before anything is timed
+  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Repetitions(7)->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+  };
+  add("pak_open_decode_all", BM_PakOpenDecodeAll);
+  add("wil_open_decode_all", BM_WilOpenDecodeAll);
+  add("pak_open_decode_serially", BM_PakOpenDecodeSerially);
+  add("wil_open_decode_serially", BM_WilOpenDecodeSerially);
+  add("pak_open_only", BM_PakOpenOnly);
+  qvbench::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\nratios (%d sprites, %.0f MB Pak, %d threads, wall time):\n", libs.count,
+              static_cast<double>(std::filesystem::file_size(libs.pak)) / (1 << 20),
+              qv::PipelineThreads());
+  reporter.PrintRatio("Pak open + decode all / the same from Wil", "pak_open_decode_all",
+                      "wil_open_decode_all", "aim <= 3");
+  reporter.PrintRatio("the same, one Get after the other", "pak_open_decode_serially",
+                      "wil_open_decode_serially");
+  reporter.PrintRatio("Pak decode all: one thread / every core", "pak_open_decode_serially",
+                      "pak_open_decode_all");
+  reporter.PrintRatio("Pak open alone / Wil open + decode all", "pak_open_only",
+                      "wil_open_decode_all");
+  std::printf("  %-58s %6.3f x  (%lld / %lld bytes)\n", "stored streams / zlib's at the same level",
+              static_cast<double>(libs.streamBytes) / static_cast<double>(libs.zlibStreamBytes),
+              static_cast<long long>(libs.streamBytes),
+              static_cast<long long>(libs.zlibStreamBytes));
+  return 0;
+}

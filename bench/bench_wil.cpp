@@ -9,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include "BenchRatios.h"
 #include "imagelib/Wil.h"
+#include "ops/DecodeEntries.h"
 
 namespace {
 
@@ -59,24 +61,65 @@ void BM_CatFile(benchmark::State& state) {
       state.SkipWithError("cat failed");
   }
 }
-BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_OpenAndDecodeAll(benchmark::State& state) {
+void BM_OpenOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    qv::TWil lib(LibraryPath());
+    lib.Initialize();
+    benchmark::DoNotOptimize(lib.ImageCount());
+  }
+}
+
+void OpenAndDecode(benchmark::State& state, bool serial) {
   for (auto _ : state) {
     qv::TWil lib(LibraryPath());
     lib.Initialize();
     int64_t pixels = 0;
-    for (int i = 0; i < static_cast<int>(lib.m_Images.size()); ++i) {
-      int32_t x = 0, y = 0;
-      auto graphic = lib.Get(i, x, y);
-      if (graphic)
-        pixels += graphic->Width() * graphic->Height();
+    if (serial) {
+      for (int i = 0; i < lib.ImageCount(); ++i) {
+        int32_t x = 0, y = 0;
+        if (auto graphic = lib.Get(i, x, y))
+          pixels += graphic->Width() * graphic->Height();
+      }
+    } else {
+      qv::DecodeEntries(lib, 0, lib.ImageCount() - 1, [&](int, qv::TDecodedEntry& entry) {
+        if (entry.Graphic)
+          pixels += entry.Graphic->Width() * entry.Graphic->Height();
+        return true;
+      });
     }
     benchmark::DoNotOptimize(pixels);
   }
 }
-BENCHMARK(BM_OpenAndDecodeAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void BM_OpenAndDecodeAll(benchmark::State& state) {
+  OpenAndDecode(state, false);
+}
+void BM_OpenAndDecodeSerially(benchmark::State& state) {
+  OpenAndDecode(state, true);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qvbench::PrintLoad();
+  LibraryPath();  // made before anything is timed
+  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Repetitions(25)->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+  };
+  add("cat_file", BM_CatFile);
+  add("open_decode_all", BM_OpenAndDecodeAll);
+  add("open_decode_serially", BM_OpenAndDecodeSerially);
+  add("open_only", BM_OpenOnly);
+  qvbench::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\nratios (%.0f MB 16-bit Wil, wall time):\n",
+              static_cast<double>(std::filesystem::file_size(LibraryPath())) / (1 << 20));
+  reporter.PrintRatio("open + decode all / cat of the file", "open_decode_all", "cat_file",
+                      "aim <= 1.5");
+  reporter.PrintRatio("the same, one Get after the other", "open_decode_serially", "cat_file");
+  reporter.PrintRatio("open alone / cat of the file", "open_only", "cat_file");
+  return 0;
+}

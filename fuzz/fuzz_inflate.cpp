@@ -1,5 +1,9 @@
-// The bounded whole-buffer inflate and the fixed-size inflate.
+// The bounded whole-buffer inflate and the fixed-size inflate; whatever they
+// accept, zlib's own inflate must accept and decode to the same bytes.
+#include <zlib.h>
+
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "crypto/ZlibCodec.h"
@@ -15,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto out = qv::DecompressBuffer(stream, bound);
     if (out.size() > bound)
       __builtin_trap();
+    std::vector<uint8_t> plain(out.size() + 1);
+    uLongf length = plain.size();
+    uLong used = stream.size();
+    if (uncompress2(plain.data(), &length, stream.data(), &used) != Z_OK || length != out.size() ||
+        (length > 0 && std::memcmp(plain.data(), out.data(), length) != 0)) {
+      __builtin_trap();
+    }
   } catch (const qv::EZlibError&) {
     // Refused cleanly.
   }

@@ -1,10 +1,14 @@
 #include "crypto/ZlibCodec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace qv {
@@ -20,48 +24,6 @@ std::string ZlibMessage(const z_stream& stream, int code) {
   const char* text = zError(code);
   return text != nullptr ? text : "zlib error " + std::to_string(code);
 }
-
-// A compressor that is ended on every path.
-class TDeflater {
- public:
-  explicit TDeflater(int level) {
-    const int code = deflateInit(&m_Stream, level);
-    if (code != Z_OK)
-      throw ECompressionError(ZlibMessage(m_Stream, code));
-  }
-  ~TDeflater() { deflateEnd(&m_Stream); }
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
-
-  // Compresses all of source into destination as one finished stream.
-  size_t Run(std::span<const uint8_t> source, std::span<uint8_t> destination) {
-    size_t consumed = 0;
-    size_t written = 0;
-    for (;;) {
-      if (m_Stream.avail_in == 0 && consumed < source.size()) {
-        const size_t slice = std::min(source.size() - consumed, kMaxSlice);
-        m_Stream.next_in = const_cast<Bytef*>(source.data() + consumed);
-        m_Stream.avail_in = static_cast<uInt>(slice);
-        consumed += slice;
-      }
-      const size_t room = std::min(destination.size() - written, kMaxSlice);
-      m_Stream.next_out = destination.data() + written;
-      m_Stream.avail_out = static_cast<uInt>(room);
-      const bool allGiven = consumed == source.size();
-      const int code = deflate(&m_Stream, allGiven ? Z_FINISH : Z_NO_FLUSH);
-      written += room - m_Stream.avail_out;
-      if (code == Z_STREAM_END)
-        return written;
-      if (code == Z_BUF_ERROR && written == destination.size())
-        throw ECompressionError(ZlibMessage(m_Stream, code) + ": the output buffer is too small");
-      if (code < 0)
-        throw ECompressionError(ZlibMessage(m_Stream, code));
-    }
-  }
-
- private:
-  z_stream m_Stream{};
-};
 
 // A decompressor over one source that is ended on every path. Output may be
 // taken in several pieces.
@@ -123,36 +85,73 @@ class TInflater {
   bool m_Ended = false;
 };
 
-}  // namespace
-
-size_t DeflateBound(size_t count) {
-  return compressBound(static_cast<uLong>(count));
+// The most bytes `count` bytes of a deflate stream can give: a match of 258
+// bytes costs at least two bits, so no stream expands more than 1032 times.
+size_t ExpansionLimit(size_t count) {
+  constexpr size_t kMaxRatio = 1032;
+  constexpr size_t kSlack = 4096;
+  return count > (SIZE_MAX - kSlack) / kMaxRatio ? SIZE_MAX : count * kMaxRatio + kSlack;
 }
 
-size_t DeflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination, int level) {
-  TDeflater deflater(level);
-  return deflater.Run(source, destination);
+struct TCompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct TDecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// libdeflate's level for a zlib level: the default (-1) is zlib's level 6,
+// and levels 0 to 9 mean the same effort in both.
+int LibdeflateLevel(int zlibLevel) {
+  if (zlibLevel == kDefaultCompressionLevel)
+    return 6;
+  if (zlibLevel < 0 || zlibLevel > 9)
+    throw ECompressionError("invalid compression level " + std::to_string(zlibLevel));
+  return zlibLevel;
 }
 
-size_t InflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination) {
+// One compressor per level and one decompressor per thread: setting one up
+// costs more than packing a small sprite, and none may be shared between
+// threads. They live as long as their thread.
+libdeflate_compressor& ThreadCompressor(int zlibLevel) {
+  const int level = LibdeflateLevel(zlibLevel);
+  thread_local std::array<std::unique_ptr<libdeflate_compressor, TCompressorFree>, 10> compressors;
+  auto& slot = compressors[static_cast<size_t>(level)];
+  if (!slot) {
+    slot.reset(libdeflate_alloc_compressor(level));
+    if (!slot)
+      throw ECompressionError("insufficient memory");
+  }
+  return *slot;
+}
+
+libdeflate_decompressor& ThreadDecompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor;
+  if (!decompressor) {
+    decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor)
+      throw EDecompressionError("insufficient memory");
+  }
+  return *decompressor;
+}
+
+std::string TooLong(size_t limit) {
+  return "the compressed data inflates to more than " + std::to_string(limit) + " bytes";
+}
+
+// zlib's streaming inflate, for the streams the fast path refuses: it says
+// what is wrong with a damaged stream in zlib's own words, and whatever it
+// accepts decodes as before.
+size_t ZlibInflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination) {
   TInflater inflater(source);
   const size_t written = inflater.Fill(destination.data(), destination.size());
   inflater.ExpectEnd(destination.size());
   return written;
 }
 
-std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> source) {
-  std::vector<uint8_t> result(DeflateBound(source.size()));
-  result.resize(DeflateInto(source, result, kDefaultCompressionLevel));
-  return result;
-}
-
-std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t maxOutput) {
+std::vector<uint8_t> ZlibDecompressBuffer(std::span<const uint8_t> source, size_t maxOutput) {
   TInflater inflater(source);
   std::vector<uint8_t> result;
-  // Start from a guess that covers sprite data in one step (it rarely packs
-  // better than 8 : 1) and double from there, never beyond what the caller
-  // allows, so a small hostile stream cannot make us allocate much.
   const size_t guess = source.size() > SIZE_MAX / 8 ? SIZE_MAX : source.size() * 8;
   size_t capacity = std::min(maxOutput, std::max<size_t>(64 * 1024, guess));
   size_t written = 0;
@@ -166,6 +165,82 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t ma
   inflater.ExpectEnd(maxOutput);
   result.resize(written);
   return result;
+}
+
+}  // namespace
+
+size_t DeflateBound(size_t count) {
+  return std::max<size_t>(compressBound(static_cast<uLong>(count)),
+                          libdeflate_zlib_compress_bound(nullptr, count));
+}
+
+size_t DeflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination, int level) {
+  libdeflate_compressor& compressor = ThreadCompressor(level);
+  const size_t bound = libdeflate_zlib_compress_bound(&compressor, source.size());
+  if (destination.size() >= bound) {
+    const size_t written = libdeflate_zlib_compress(&compressor, source.data(), source.size(),
+                                                    destination.data(), destination.size());
+    if (written == 0)
+      throw ECompressionError("the data could not be compressed");
+    return written;
+  }
+  // Less room than the worst case: compress aside, so the stream is the same
+  // whatever room the caller gave, and hand it over only when it fits.
+  std::vector<uint8_t> aside(bound);
+  const size_t written =
+      libdeflate_zlib_compress(&compressor, source.data(), source.size(), aside.data(), bound);
+  if (written == 0)
+    throw ECompressionError("the data could not be compressed");
+  if (written > destination.size())
+    throw ECompressionError("buffer error: the output buffer is too small");
+  std::memcpy(destination.data(), aside.data(), written);
+  return written;
+}
+
+size_t InflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination) {
+  uint8_t none = 0;
+  uint8_t* out = destination.empty() ? &none : destination.data();
+  size_t produced = 0;
+  switch (libdeflate_zlib_decompress(&ThreadDecompressor(), source.data(), source.size(), out,
+                                     destination.size(), &produced)) {
+    case LIBDEFLATE_SUCCESS:
+      return produced;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      throw EDecompressionError(TooLong(destination.size()));
+    default:
+      return ZlibInflateInto(source, destination);
+  }
+}
+
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> source) {
+  std::vector<uint8_t> result(DeflateBound(source.size()));
+  result.resize(DeflateInto(source, result, kDefaultCompressionLevel));
+  return result;
+}
+
+std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t maxOutput) {
+  // Room for the most the stream could give, within what the caller allows:
+  // one pass for every stream, and a small hostile stream still cannot make
+  // us allocate more than a fixed multiple of its own size.
+  size_t capacity = std::min(maxOutput, ExpansionLimit(source.size()));
+  std::vector<uint8_t> result;
+  for (;;) {
+    result.resize(std::max<size_t>(capacity, 1));
+    size_t produced = 0;
+    switch (libdeflate_zlib_decompress(&ThreadDecompressor(), source.data(), source.size(),
+                                       result.data(), capacity, &produced)) {
+      case LIBDEFLATE_SUCCESS:
+        result.resize(produced);
+        return result;
+      case LIBDEFLATE_INSUFFICIENT_SPACE:
+        if (capacity >= maxOutput)
+          throw EDecompressionError(TooLong(maxOutput));
+        capacity = capacity > maxOutput / 4 ? maxOutput : capacity * 4;
+        break;
+      default:
+        return ZlibDecompressBuffer(source, maxOutput);
+    }
+  }
 }
 
 }  // namespace qv

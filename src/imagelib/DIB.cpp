@@ -106,6 +106,20 @@ uint8_t NearestPaletteIndex(uint32_t rgb) {
 }
 
 bool TDIB::SetSize(int width, int height, int bitCount) {
+  if (!Shape(width, height, bitCount))
+    return false;
+  m_bits.assign(static_cast<size_t>(m_rowBytes) * static_cast<size_t>(height), 0);
+  return true;
+}
+
+bool TDIB::SetSizeUnfilled(int width, int height, int bitCount) {
+  if (!Shape(width, height, bitCount))
+    return false;
+  m_bits.resize(static_cast<size_t>(m_rowBytes) * static_cast<size_t>(height));
+  return true;
+}
+
+bool TDIB::Shape(int width, int height, int bitCount) {
   Clear();
   const int64_t row = DibRowBytes(width, bitCount);
   if (row < 0 || width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
@@ -116,7 +130,6 @@ bool TDIB::SetSize(int width, int height, int bitCount) {
   m_height = height;
   m_bitCount = bitCount;
   m_rowBytes = static_cast<int>(row);
-  m_bits.assign(static_cast<size_t>(row) * static_cast<size_t>(height), 0);
   if (bitCount <= 8)
     ColorTable = DefaultPalette();
   if (bitCount == 16)

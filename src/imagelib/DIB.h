@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/UninitializedAllocator.h"
+
 namespace qv {
 
 struct TRGBQuad {
@@ -51,6 +53,10 @@ class TDIB {
   // (leaving the bitmap empty) for a negative or too large side, a picture
   // of more than kMaxDecodedBytes or an unknown bit count.
   bool SetSize(int width, int height, int bitCount);
+  // The same without the zero fill: the pixel bytes are undefined until the
+  // caller writes them, every one of them (decoders that fill the whole
+  // buffer save a pass over fresh memory).
+  bool SetSizeUnfilled(int width, int height, int bitCount);
   void Clear();
   bool Empty() const { return m_width <= 0 || m_height <= 0; }
 
@@ -108,7 +114,9 @@ class TDIB {
   int m_height = 0;
   int m_bitCount = 0;
   int m_rowBytes = 0;
-  std::vector<uint8_t> m_bits;
+  // Size, depth and colour description of a new picture, buffer emptied.
+  bool Shape(int width, int height, int bitCount);
+  std::vector<uint8_t, TUninitializedAllocator<uint8_t>> m_bits;
 };
 
 // Widens a 5- or 6-bit channel value to 8 bits by repeating its top bits.

@@ -1,6 +1,7 @@
 #include "imagelib/GameImages.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
@@ -34,7 +35,8 @@ TGameImages::~TGameImages() {
   TGameImages::Finalize();
 }
 
-std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t, bool, TDIB*) {
+std::unique_ptr<TImageData> TGameImages::BuildImageData(TDIB&, int32_t, int32_t, bool,
+                                                        TDIB*) const {
   return nullptr;
 }
 
@@ -87,7 +89,23 @@ void TGameImages::EndUpdate() {
   m_nIndex = -1;
 }
 
-void TGameImages::Convert(const TImageData*, TGameImages&, bool) {}
+std::unique_ptr<TImageData> TGameImages::ConvertEntry(const TImageData*, const TGameImages&,
+                                                      bool) const {
+  return nullptr;
+}
+
+void TGameImages::AppendConverted(std::unique_ptr<TImageData> entry) {
+  if (!entry || !Writable())
+    return;
+  MarkChanged();
+  m_nSize += entry->DataSize + 4;
+  m_Images.push_back(std::move(entry));
+}
+
+void TGameImages::Convert(const TImageData* source, const TGameImages& sourceLib, bool compress) {
+  if (Writable())
+    AppendConverted(ConvertEntry(source, sourceLib, compress));
+}
 
 bool TGameImages::CreateFile(int bitCount, const std::string&) {
   switch (FImageType) {
@@ -109,8 +127,11 @@ std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) {
 bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
   if (!Writable())
     return false;
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
-  if (!entry)
+  return AddEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::AddEntry(std::unique_ptr<TImageData> entry) {
+  if (!Writable() || !entry)
     return false;
   m_nSize += entry->DataSize + 4;
   m_Images.push_back(std::move(entry));
@@ -121,8 +142,11 @@ bool TGameImages::Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* a
 bool TGameImages::Insert(int, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha) {
   if (!Writable() || !ValidIndex(m_nIndex))
     return false;
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
-  if (!entry)
+  return InsertEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::InsertEntry(std::unique_ptr<TImageData> entry) {
+  if (!Writable() || !ValidIndex(m_nIndex) || !entry)
     return false;
   m_nSize += entry->DataSize + 4;
   m_Images.insert(m_Images.begin() + m_nIndex, std::move(entry));
@@ -135,8 +159,15 @@ bool TGameImages::Replace(int, TDIB& bitmap, int32_t x, int32_t y, bool compress
   if (!Writable() || !ValidIndex(m_nIndex))
     return false;
   MarkChanged();
+  // The old entry goes before the new one is built: only one of them is held.
   m_Images[static_cast<size_t>(m_nIndex)].reset();
-  std::unique_ptr<TImageData> entry = BuildImageData(bitmap, x, y, compress, alpha);
+  return ReplaceEntry(BuildImageData(bitmap, x, y, compress, alpha));
+}
+
+bool TGameImages::ReplaceEntry(std::unique_ptr<TImageData> entry) {
+  if (!Writable() || !ValidIndex(m_nIndex))
+    return false;
+  MarkChanged();
   if (!entry) {
     m_Images.erase(m_Images.begin() + m_nIndex);
     return false;
@@ -174,8 +205,26 @@ bool TGameImages::Fill(int startIndex, int stopIndex, const TNotifyEvent& onProg
   return true;
 }
 
-bool TGameImages::AutoChange(int) {
-  return false;
+std::optional<std::unique_ptr<TImageData>> TGameImages::CroppedEntry(int) const {
+  return std::nullopt;
+}
+
+bool TGameImages::AutoChange(int index) {
+  if (!Writable())
+    return false;
+  auto cropped = CroppedEntry(index);
+  if (!cropped)
+    return false;
+  PutCropped(index, std::move(*cropped));
+  return true;
+}
+
+void TGameImages::PutCropped(int index, std::unique_ptr<TImageData> entry) {
+  if (!Writable() || !ValidIndex(index))
+    return;
+  m_Images[static_cast<size_t>(index)].reset();
+  ReplaceSlot(index, std::move(entry));
+  MarkChanged();
 }
 
 void TGameImages::AutoChangeAll() {}
@@ -208,7 +257,78 @@ void TGameImages::StretchBlt(int index, TCanvas& canvas, int x, int y, int& widt
   DrawStretched(*graphic, canvas, x, y, width, height);
 }
 
+namespace {
+
+// The first and one past the last non-zero byte of n bytes (n, n when all
+// are zero); eight bytes at a time, as blank margins are long.
+size_t FirstNonZero(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != 0)
+      break;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != 0)
+      return i;
+  }
+  return n;
+}
+
+size_t EndOfNonZero(const uint8_t* p, size_t n) {
+  size_t i = n;
+  for (; i >= 8; i -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i - 8, 8);
+    if (word != 0)
+      break;
+  }
+  for (; i > 0; --i) {
+    if (p[i - 1] != 0)
+      return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<TGameImages::TMargins> TGameImages::FindMargins(const TDIB& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  const int bits = picture.BitCount();
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return FindMarginsPixelwise(picture);
+  // A pixel is blank when its raw value is 0, that is when all its bytes
+  // are 0; so the first column with ink is the smallest first ink of any
+  // row, the last one the largest last ink, and each row is one byte scan.
+  const size_t pixelBytes = static_cast<size_t>(bits / 8);
+  const size_t rowBytes = static_cast<size_t>(w) * pixelBytes;
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture.ScanLine(y);
+    const size_t first = FirstNonZero(row, rowBytes);
+    if (first == rowBytes)
+      continue;
+    const size_t end = EndOfNonZero(row, rowBytes);
+    if (top < 0)
+      top = y;
+    bottom = y;
+    left = std::min(left, static_cast<int>(first / pixelBytes));
+    right = std::max(right, static_cast<int>((end - 1) / pixelBytes));
+  }
+  if (top < 0)
+    return std::nullopt;  // no ink at all: nothing to crop
+  TMargins m;
+  m.Top = top > 0 ? top - 1 : 0;
+  m.Left = left > 0 ? left - 1 : 0;
+  m.Bottom = bottom < h - 1 ? h - 1 - bottom : 0;
+  m.Right = right < w - 1 ? w - 1 - right : 0;
+  if (m.Top == 0 && m.Left == 0 && m.Bottom == 0 && m.Right == 0)
+    return std::nullopt;
+  return m;
+}
+
+std::optional<TGameImages::TMargins> TGameImages::FindMarginsPixelwise(const TDIB& picture) {
   const int w = picture.Width(), h = picture.Height();
   auto rowHasInk = [&](int y) {
     for (int x = 0; x < w; ++x) {

@@ -69,26 +69,58 @@ class TGameImages {
   TGameImages& operator=(const TGameImages&) = delete;
 
   // Slot 0 is BuildImageData (protected, below).
-  virtual TGraphic* GetBitmap(int index);                                                 // slot 1
-  virtual TPoint GetPoint(int index);                                                     // slot 2
-  virtual void SetPoint(int index, TPoint point);                                         // slot 3
-  virtual std::unique_ptr<TDIB> FillDIB();                                                // slot 4
-  virtual void Initialize();                                                              // slot 5
-  virtual void Finalize();                                                                // slot 6
-  virtual void BeginUpdate(int index);                                                    // slot 7
-  virtual void EndUpdate();                                                               // slot 8
-  virtual void Convert(const TImageData* source, TGameImages& sourceLib, bool compress);  // slot 9
-  virtual bool CreateFile(int bitCount, const std::string& password);                     // slot 10
-  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);               // slot 11
-  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);       // slot 12
-  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);     // slot 13
-  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);       // slot 14
+  virtual TGraphic* GetBitmap(int index);          // slot 1
+  virtual TPoint GetPoint(int index);              // slot 2
+  virtual void SetPoint(int index, TPoint point);  // slot 3
+  virtual std::unique_ptr<TDIB> FillDIB();         // slot 4
+  virtual void Initialize();                       // slot 5
+  virtual void Finalize();                         // slot 6
+  virtual void BeginUpdate(int index);             // slot 7
+  virtual void EndUpdate();                        // slot 8
+  // Slot 9: ConvertEntry, then AppendConverted.
+  void Convert(const TImageData* source, const TGameImages& sourceLib, bool compress);
+  virtual bool CreateFile(int bitCount, const std::string& password);                  // slot 10
+  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);            // slot 11
+  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);    // slot 12
+  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);  // slot 13
+  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);    // slot 14
   virtual bool Replace(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
                        TDIB* alpha);  // slot 15
   virtual bool Insert(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                      TDIB* alpha);    // slot 16
-  virtual bool AutoChange(int index);  // slot 17
-  virtual void AutoChangeAll();        // slot 18
+                      TDIB* alpha);  // slot 16
+  bool AutoChange(int index);        // slot 17: CroppedEntry, then PutCropped
+  virtual void AutoChangeAll();      // slot 18
+
+  // The batch steps split in two, so the costly half (decoding,
+  // compressing) can run for several entries at once on worker threads while
+  // the calling thread changes the entry list with the results in order.
+  // The const halves change nothing and may run concurrently with each other
+  // and with the calling thread's placing of other entries.
+  //
+  // The entry Add, Insert and Replace would store for a bitmap (which may be
+  // converted in place); null when the kind refuses it.
+  std::unique_ptr<TImageData> MakeEntry(TDIB& bitmap, int32_t x, int32_t y, bool compress,
+                                        TDIB* alpha) const {
+    return BuildImageData(bitmap, x, y, compress, alpha);
+  }
+  // Add, Insert and Replace of an entry MakeEntry built (null: refused, with
+  // the same effect as a refused bitmap).
+  bool AddEntry(std::unique_ptr<TImageData> entry);
+  bool InsertEntry(std::unique_ptr<TImageData> entry);
+  bool ReplaceEntry(std::unique_ptr<TImageData> entry);
+  // The entry Convert would append; null when this kind takes no converted
+  // entries (Convert then appends nothing).
+  virtual std::unique_ptr<TImageData> ConvertEntry(const TImageData* source,
+                                                   const TGameImages& sourceLib,
+                                                   bool compress) const;
+  // Appends an entry ConvertEntry made (nothing for null).
+  void AppendConverted(std::unique_ptr<TImageData> entry);
+  // What AutoChange(index) would store: nothing when the entry is not
+  // cropped, else the rebuilt entry (null when the kind cannot store the
+  // cropped picture; the slot is then removed).
+  virtual std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const;
+  // Stores a rebuilt entry at index; null removes the slot.
+  void PutCropped(int index, std::unique_ptr<TImageData> entry);
 
   // What a listing shows of an entry, learnt without decoding it: from its
   // stored header and, for a compressed entry, by streaming its data
@@ -170,8 +202,9 @@ class TGameImages {
   int32_t m_nSize = 0;
 
  protected:
+  // Slot 0; changes nothing in the library (see MakeEntry).
   virtual std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y,
-                                                     bool compress, TDIB* alpha);  // slot 0
+                                                     bool compress, TDIB* alpha) const;
 
   bool ValidIndex(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_Images.size();
@@ -196,6 +229,9 @@ class TGameImages {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
   static std::optional<TMargins> FindMargins(const TDIB& picture);
+  // The same, pixel by pixel through the bitmap's pixel read (depths below
+  // 8 bits).
+  static std::optional<TMargins> FindMarginsPixelwise(const TDIB& picture);
 
   // An index file whose header (headerSize bytes) holds the count at byte
   // 44, followed by the offsets. Offsets holds what can be read: the

@@ -54,10 +54,11 @@ class TKestrovel : public TGameImages {
   void Finalize() override;
   void EndUpdate() override;
   void Reload() override;
-  void Convert(const TImageData* source, TGameImages& sourceLib, bool compress) override;
+  std::unique_ptr<TImageData> ConvertEntry(const TImageData* source, const TGameImages& sourceLib,
+                                           bool compress) const override;
   bool CreateFile(int bitCount, const std::string& password) override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
-  bool AutoChange(int index) override;
+  std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
   // Legacy entries all have the library's bit count; current ones keep their own.
   bool NormalisesImports() const override { return m_bfType == 0; }
@@ -75,7 +76,7 @@ class TKestrovel : public TGameImages {
 
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                             TDIB* alpha) override;
+                                             TDIB* alpha) const override;
 
  private:
   // One entry decoded into its colour bitmap and, when it has one, its alpha
@@ -120,7 +121,7 @@ class TKestrovel : public TGameImages {
 
   // Writing.
   std::unique_ptr<TImageData> BuildEntry(TDIB& bitmap, int32_t x, int32_t y, uint8_t compression,
-                                         const TDIB* alpha);
+                                         const TDIB* alpha) const;
   std::unique_ptr<TImageData> BuildCurrentEntry(const TPakImageHead& head,
                                                 std::vector<uint8_t> pixels, bool compress) const;
   std::unique_ptr<TImageData> BuildLegacyEntry(TDIB& bitmap, int32_t x, int32_t y,

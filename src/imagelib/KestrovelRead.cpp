@@ -81,15 +81,17 @@ bool TKestrovel::CheckPassword() {
 void TKestrovel::ReadLoaded(int64_t offset, uint8_t* out, size_t count) const {
   if (count == 0)
     return;
-  std::memset(out, 0, count);
-  if (!m_FileStream)
-    return;
-  // Bytes before the start or past the end of the file read as 0.
-  const int64_t begin = std::max<int64_t>(offset, 0);
-  const int64_t end = std::min<int64_t>(offset + static_cast<int64_t>(count), m_nOpenFileSize);
-  if (begin >= end)
-    return;
-  m_FileStream->ReadAtZeroFill(begin, out + (begin - offset), static_cast<size_t>(end - begin));
+  // Bytes before the start or past the end of the file read as 0; only
+  // those are zeroed, the rest is read straight into place.
+  const int64_t total = static_cast<int64_t>(count);
+  const int64_t begin = std::clamp<int64_t>(-offset, 0, total);
+  const int64_t end =
+      m_FileStream ? std::clamp<int64_t>(m_nOpenFileSize - offset, begin, total) : begin;
+  std::memset(out, 0, static_cast<size_t>(begin));
+  if (end > begin) {
+    m_FileStream->ReadAtZeroFill(offset + begin, out + begin, static_cast<size_t>(end - begin));
+  }
+  std::memset(out + end, 0, static_cast<size_t>(total - end));
 }
 
 bool TKestrovel::ReadSignatureAndHeader() {
@@ -431,7 +433,9 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
     if (!CouldUnpackTo(ctZlib, stored.size(), pixels))
       return TDecodeResult::Failed;
   }
-  if (!out.Colour.SetSize(head.Width, head.Height, bits))
+  // Decoded straight into the bitmap; what the data does not reach is
+  // zeroed below, so the buffer needs no fill first.
+  if (!out.Colour.SetSizeUnfilled(head.Width, head.Height, bits))
     return TDecodeResult::Failed;
   const size_t colourSize = out.Colour.ImageSize();
   size_t alphaSize = 0;
@@ -440,10 +444,15 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
     alphaSize = out.Alpha->ImageSize();
   }
 
+  auto zeroColourFrom = [&](size_t done) {
+    if (done < colourSize)
+      std::memset(out.Colour.PBits() + done, 0, colourSize - done);
+  };
   auto copyPlanes = [&](std::span<const uint8_t> pixels) {
     const size_t colour = std::min(colourSize, pixels.size());
     if (colour > 0)
       std::memcpy(out.Colour.PBits(), pixels.data(), colour);
+    zeroColourFrom(colour);
     const size_t alpha = out.Alpha ? std::min(alphaSize, pixels.size() - colour) : 0;
     if (alpha > 0)
       std::memcpy(out.Alpha->PBits(), pixels.data() + colour, alpha);
@@ -455,9 +464,11 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
   try {
     if (!out.Alpha) {
       // The common case inflates straight into the bitmap.
-      if (InflateInto(stored, std::span<uint8_t>(out.Colour.PBits(), colourSize)) == 0) {
+      const size_t produced =
+          InflateInto(stored, std::span<uint8_t>(out.Colour.PBits(), colourSize));
+      if (produced == 0)
         return TDecodeResult::Failed;
-      }
+      zeroColourFrom(produced);
       return TDecodeResult::Ok;
     }
     std::vector<uint8_t> pixels(colourSize + alphaSize);

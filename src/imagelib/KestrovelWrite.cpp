@@ -164,12 +164,12 @@ std::vector<uint8_t> TKestrovel::HeaderBlock(const TPakFileHeader& header) const
 }
 
 std::unique_ptr<TImageData> TKestrovel::BuildImageData(TDIB& bitmap, int32_t x, int32_t y,
-                                                       bool compress, TDIB* alpha) {
+                                                       bool compress, TDIB* alpha) const {
   return BuildEntry(bitmap, x, y, compress ? ctRLE : ctRaw, alpha);
 }
 
 std::unique_ptr<TImageData> TKestrovel::BuildEntry(TDIB& bitmap, int32_t x, int32_t y,
-                                                   uint8_t compression, const TDIB* alpha) {
+                                                   uint8_t compression, const TDIB* alpha) const {
   if (static_cast<int64_t>(bitmap.Width()) * bitmap.Height() <= 4) {
     return std::make_unique<TImageData>();
   }
@@ -396,23 +396,23 @@ bool TKestrovel::ChangePassword(const std::string& newPassword, bool backup) {
   return true;
 }
 
-bool TKestrovel::AutoChange(int index) {
+std::optional<std::unique_ptr<TImageData>> TKestrovel::CroppedEntry(int index) const {
   if (!FInitialized || !Writable() || !ValidIndex(index))
-    return false;
+    return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   if (entry.Empty() || entry.Unloaded)
-    return false;
+    return std::nullopt;
   const auto headBytes = DecryptHead(entry);
   const int width = GetI16(headBytes.data() + 4), height = GetI16(headBytes.data() + 6);
   if (width <= 0 || height <= 0 || width * height <= 16)
-    return false;
+    return std::nullopt;
   TDecoded decoded;
   if (DecodeEntry(entry, decoded) != TDecodeResult::Ok)
-    return false;
+    return std::nullopt;
   // A picture with an alpha plane is cropped to what is visible.
   const auto margins = FindMargins(decoded.Alpha ? *decoded.Alpha : decoded.Colour);
   if (!margins)
-    return false;
+    return std::nullopt;
   const int w = width - margins->Left - margins->Right;
   const int h = height - margins->Top - margins->Bottom;
   TDIB cropped = decoded.Colour.CopyWindow(margins->Left, margins->Top, w, h);
@@ -421,17 +421,12 @@ bool TKestrovel::AutoChange(int index) {
     alpha = decoded.Alpha->CopyWindow(margins->Left, margins->Top, w, h);
   const int32_t x = static_cast<int16_t>(decoded.X + margins->Left);
   const int32_t y = static_cast<int16_t>(decoded.Y + margins->Top);
-  auto rebuilt = BuildEntry(cropped, x, y, decoded.Compression, alpha ? &*alpha : nullptr);
-  m_Images[static_cast<size_t>(index)].reset();
-  ReplaceSlot(index, std::move(rebuilt));
-  MarkChanged();
-  return true;
+  return BuildEntry(cropped, x, y, decoded.Compression, alpha ? &*alpha : nullptr);
 }
 
-void TKestrovel::Convert(const TImageData* source, TGameImages& sourceLib, bool compress) {
-  if (!Writable())
-    return;
-  MarkChanged();
+std::unique_ptr<TImageData> TKestrovel::ConvertEntry(const TImageData* source,
+                                                     const TGameImages& sourceLib,
+                                                     bool compress) const {
   TConvertSource parts;
   bool readable = false;
   if (source != nullptr && !source->Empty()) {
@@ -473,8 +468,7 @@ void TKestrovel::Convert(const TImageData* source, TGameImages& sourceLib, bool 
   }
   if (!entry)
     entry = std::make_unique<TImageData>();
-  m_nSize += entry->DataSize + 4;
-  m_Images.push_back(std::move(entry));
+  return entry;
 }
 
 }  // namespace qv

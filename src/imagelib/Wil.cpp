@@ -258,11 +258,14 @@ std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
     return std::make_unique<TGraphic>(std::move(*blank));
   }
   auto graphic = std::make_unique<TGraphic>();
-  if (!graphic->Dib.SetSize(head.Width, head.Height, FBitCount))
+  if (!graphic->Dib.SetSizeUnfilled(head.Width, head.Height, FBitCount))
     return nullptr;
+  // One copy of the stored rows; rows the entry does not hold read as 0.
   const size_t available = entry.Image.size() - static_cast<size_t>(entry.HeaderSize);
-  std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize,
-              std::min(available, graphic->Dib.ImageSize()));
+  const size_t size = graphic->Dib.ImageSize();
+  const size_t copied = std::min(available, size);
+  std::memcpy(graphic->Dib.PBits(), entry.Image.data() + entry.HeaderSize, copied);
+  std::memset(graphic->Dib.PBits() + copied, 0, size - copied);
   if (x)
     *x = head.X;
   if (y)
@@ -343,7 +346,8 @@ void TWil::SetPoint(int index, TPoint point) {
   });
 }
 
-std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool, TDIB*) {
+std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool,
+                                                 TDIB*) const {
   auto entry = std::make_unique<TImageData>();
   if (bitmap.BitCount() != FBitCount) {
     if (bitmap.Empty()) {
@@ -419,32 +423,29 @@ void TWil::SaveFiles() {
   m_IndexFileName = indexName;
 }
 
-bool TWil::AutoChange(int index) {
+std::optional<std::unique_ptr<TImageData>> TWil::CroppedEntry(int index) const {
   if (!FInitialized || !Writable() || !ValidIndex(index))
-    return false;
-  TImageData& entry = *m_Images[static_cast<size_t>(index)];
+    return std::nullopt;
+  const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   if (entry.Empty() || entry.Unloaded)
-    return false;
+    return std::nullopt;
   const TWilHead head = ReadHead(entry.Image);
   if (head.Width <= 0 || head.Height <= 0 || head.Width * head.Height <= 16)
-    return false;
+    return std::nullopt;
   TDIB picture;
   if (!picture.SetSize(head.Width, head.Height, FBitCount))
-    return false;
+    return std::nullopt;
   std::memcpy(picture.PBits(), entry.Image.data() + entry.HeaderSize,
               std::min(picture.ImageSize(), entry.Image.size() - entry.HeaderSize));
   const auto margins = FindMargins(picture);
   if (!margins)
-    return false;
+    return std::nullopt;
   const int32_t x = static_cast<int16_t>(head.X + margins->Left);
   const int32_t y = static_cast<int16_t>(head.Y + margins->Top);
   TDIB cropped =
       picture.CopyWindow(margins->Left, margins->Top, head.Width - margins->Left - margins->Right,
                          head.Height - margins->Top - margins->Bottom);
-  m_Images[static_cast<size_t>(index)].reset();
-  ReplaceSlot(index, BuildImageData(cropped, x, y, false, nullptr));
-  MarkChanged();
-  return true;
+  return BuildImageData(cropped, x, y, false, nullptr);
 }
 
 bool TWil::CreateEmptyFiles(const std::string& fileName, int bitCount) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "imagelib/GameImages.h"
@@ -25,7 +26,7 @@ class TWil : public TGameImages {
   void Finalize() override;
   void EndUpdate() override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
-  bool AutoChange(int index) override;
+  std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
 
   std::vector<std::string> LibraryFileNames() const override;
@@ -48,7 +49,7 @@ class TWil : public TGameImages {
 
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                             TDIB* alpha) override;
+                                             TDIB* alpha) const override;
 
  private:
   void SaveFiles();  // writes the data file and its index from the entry list

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
-#include "imagelib/MapFiles.h"
 #include "util/ByteIO.h"
 
 namespace qv {
@@ -82,29 +83,43 @@ void TWis::LoadIndex() {
   FIndexOffset = 0;
   std::vector<TWisHeader> found;
   int64_t lowest = 0;
-  {
-    TMapFileStream map;
-    if (map.LoadFromFile(FFileName)) {
-      lowest = map.Size();
-      // Walk the records from the end of the file towards the entries. Every
-      // record read lies wholly inside the snapshot: pos starts at the file
-      // size and a record is read only while pos is above the first entry.
-      int64_t pos = map.Size();
-      while (true) {
-        if (pos <= kFirstEntryOffset) {
-          FIndexOffset = static_cast<int32_t>(pos);
-          break;
-        }
-        pos -= TWisHeader::kSize;
-        const TWisHeader record = TWisHeader::Parse(map.Memory() + pos);
-        if (record.OffSet < kFirstEntryOffset || record.Length < 1)
-          break;
-        lowest = pos;
-        found.push_back(record);
-        if (record.OffSet == kFirstEntryOffset) {
-          FIndexOffset = static_cast<int32_t>(pos);
-          break;
-        }
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = std::make_unique<TFileStream>(FFileName, TFileStream::Mode::ReadOnly);
+  } catch (const EFileError&) {
+    // Unreadable: the library opens with no entries, as when the index
+    // cannot be found.
+  }
+  if (file) {
+    // Walk the records from the end of the file towards the entries. Only
+    // the index is read, a block of records at a time from the end: the
+    // entries stay on disk (they are read on demand). The size is taken
+    // once; a file cut short meanwhile reads as zeros, which end the scan.
+    constexpr int64_t kBlock = TWisHeader::kSize * 8192;
+    std::vector<uint8_t> block;
+    int64_t blockStart = 0, blockEnd = 0;
+    int64_t pos = file->Size();
+    lowest = pos;
+    while (true) {
+      if (pos <= kFirstEntryOffset) {
+        FIndexOffset = static_cast<int32_t>(pos);
+        break;
+      }
+      pos -= TWisHeader::kSize;
+      if (pos < blockStart || pos + TWisHeader::kSize > blockEnd) {
+        blockEnd = pos + TWisHeader::kSize;
+        blockStart = std::max<int64_t>(0, blockEnd - kBlock);
+        block.resize(static_cast<size_t>(blockEnd - blockStart));
+        file->ReadAtZeroFill(blockStart, block.data(), block.size());
+      }
+      const TWisHeader record = TWisHeader::Parse(block.data() + (pos - blockStart));
+      if (record.OffSet < kFirstEntryOffset || record.Length < 1)
+        break;
+      lowest = pos;
+      found.push_back(record);
+      if (record.OffSet == kFirstEntryOffset) {
+        FIndexOffset = static_cast<int32_t>(pos);
+        break;
       }
     }
   }

@@ -47,12 +47,25 @@ std::vector<uint8_t> HalfAlphaPlane(const TDIB& alpha) {
   return plane;
 }
 
-std::unique_ptr<TGraphic> MakeGraphic(TWzlPixels pixels) {
+// A bitmap of the head's size and depth holding the colour rows given (one
+// copy; rows they do not reach read as 0).
+std::unique_ptr<TGraphic> ColourGraphic(const TWzlImageHead& head, int bits, const uint8_t* rows,
+                                        size_t count) {
   auto graphic = std::make_unique<TGraphic>();
-  if (!graphic->Dib.SetSize(pixels.Head.Width, pixels.Head.Height, pixels.Bits))
+  if (!graphic->Dib.SetSizeUnfilled(head.Width, head.Height, bits))
     return nullptr;
-  std::memcpy(graphic->Dib.PBits(), pixels.Colour.data(),
-              std::min(pixels.Colour.size(), graphic->Dib.ImageSize()));
+  const size_t size = graphic->Dib.ImageSize();
+  const size_t copied = std::min(count, size);
+  std::memcpy(graphic->Dib.PBits(), rows, copied);
+  std::memset(graphic->Dib.PBits() + copied, 0, size - copied);
+  return graphic;
+}
+
+std::unique_ptr<TGraphic> MakeGraphic(TWzlPixels pixels) {
+  auto graphic =
+      ColourGraphic(pixels.Head, pixels.Bits, pixels.Colour.data(), pixels.Colour.size());
+  if (!graphic)
+    return nullptr;
   if (pixels.Alpha)
     *graphic = TGraphic::WithAlpha(std::move(graphic->Dib), *pixels.Alpha);
   return graphic;
@@ -373,10 +386,17 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
       return nullptr;
     return std::make_unique<TGraphic>(std::move(*blank));
   }
-  auto pixels = UnpackWzlEntry(entry);
-  if (!pixels)
-    return nullptr;
-  auto graphic = MakeGraphic(std::move(*pixels));
+  std::unique_ptr<TGraphic> graphic;
+  const int bits = BitsOfPixelFormat(head->PixelFormat);
+  const size_t stored = entry.Image.size() - TWzlImageHead::kSize;
+  if (head->DataLength <= 0 && bits != 0 && !entry.Unloaded &&
+      static_cast<uint64_t>(ColourBytes(*head)) <= stored) {
+    // Raw rows go straight from the entry into the bitmap.
+    graphic = ColourGraphic(*head, bits, entry.Image.data() + TWzlImageHead::kSize,
+                            static_cast<size_t>(ColourBytes(*head)));
+  } else if (auto pixels = UnpackWzlEntry(entry)) {
+    graphic = MakeGraphic(std::move(*pixels));
+  }
   if (!graphic)
     return nullptr;
   if (x)
@@ -461,7 +481,7 @@ void TWzl::SetPoint(int index, TPoint point) {
 }
 
 std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                                 TDIB* alpha) {
+                                                 TDIB* alpha) const {
   auto entry = std::make_unique<TImageData>();
   entry->boCompression = compress;
   if (bitmap.Empty() || static_cast<int64_t>(bitmap.Width()) * bitmap.Height() <= 4) {
@@ -518,17 +538,12 @@ std::unique_ptr<TImageData> TWzl::BuildImageData(TDIB& bitmap, int32_t x, int32_
   return entry;
 }
 
-void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compress) {
-  if (!Writable())
-    return;
-  MarkChanged();
-  m_Images.push_back(std::make_unique<TImageData>());
-  TImageData& entry = *m_Images.back();
-  entry.boCompression = compress;
+std::unique_ptr<TImageData> TWzl::ConvertEntry(const TImageData* source,
+                                               const TGameImages& sourceLib, bool compress) const {
+  auto entry = std::make_unique<TImageData>();
   if (sourceLib.ImageType() != TImageType::t_Wil || source == nullptr || source->Empty() ||
       source->HeaderSize < 8 || source->Image.size() < static_cast<size_t>(source->HeaderSize)) {
-    entry.boCompression = false;
-    return;
+    return entry;
   }
   const uint8_t* wil = source->Image.data();
   TWzlImageHead head;
@@ -537,10 +552,8 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
   head.X = GetI16(wil + 4);
   head.Y = GetI16(wil + 6);
   head.PixelFormat = PixelFormatOfBits(sourceLib.BitCount());
-  if (head.Blank()) {
-    entry.boCompression = false;
-    return;
-  }
+  if (head.Blank())
+    return entry;
   // Both kinds store the same bottom-up padded rows: the pixels are copied.
   const uint8_t* pixels = wil + source->HeaderSize;
   const size_t count = source->Image.size() - static_cast<size_t>(source->HeaderSize);
@@ -552,19 +565,17 @@ void TWzl::Convert(const TImageData* source, TGameImages& sourceLib, bool compre
   }
   const bool compressed = !packed.empty();
   const size_t dataBytes = compressed ? packed.size() : count;
-  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize) {
-    entry.boCompression = false;
-    return;
-  }
+  if (dataBytes > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - TWzlImageHead::kSize)
+    return entry;
   head.DataLength = compressed ? static_cast<int32_t>(packed.size()) : 0;
-  entry.boCompression = compressed;
-  entry.HeaderSize = TWzlImageHead::kSize;
-  entry.DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
-  entry.Image.resize(static_cast<size_t>(entry.DataSize));
-  head.Write(entry.Image.data());
-  std::memcpy(entry.Image.data() + TWzlImageHead::kSize, compressed ? packed.data() : pixels,
+  entry->boCompression = compressed;
+  entry->HeaderSize = TWzlImageHead::kSize;
+  entry->DataSize = static_cast<int32_t>(TWzlImageHead::kSize + dataBytes);
+  entry->Image.resize(static_cast<size_t>(entry->DataSize));
+  head.Write(entry->Image.data());
+  std::memcpy(entry->Image.data() + TWzlImageHead::kSize, compressed ? packed.data() : pixels,
               dataBytes);
-  m_nSize += entry.DataSize + 4;
+  return entry;
 }
 
 void TWzl::EndUpdate() {
@@ -613,25 +624,25 @@ void TWzl::SaveFiles() {
   m_IndexFileName = indexName;
 }
 
-bool TWzl::AutoChange(int index) {
+std::optional<std::unique_ptr<TImageData>> TWzl::CroppedEntry(int index) const {
   if (!FInitialized || !Writable() || !ValidIndex(index))
-    return false;
+    return std::nullopt;
   const TImageData& entry = *m_Images[static_cast<size_t>(index)];
   const auto head = TWzlImageHead::FromEntry(entry);
   if (!head || head->Blank() || int64_t{head->Width} * head->Height <= 16)
-    return false;
+    return std::nullopt;
   auto pixels = UnpackWzlEntry(entry);
   if (!pixels)
-    return false;
+    return std::nullopt;
   TDIB picture;
   if (!picture.SetSize(head->Width, head->Height, pixels->Bits))
-    return false;
+    return std::nullopt;
   std::memcpy(picture.PBits(), pixels->Colour.data(),
               std::min(pixels->Colour.size(), picture.ImageSize()));
   // With an alpha plane, a pixel is blank where it is fully transparent.
   const auto margins = FindMargins(pixels->Alpha ? *pixels->Alpha : picture);
   if (!margins)
-    return false;
+    return std::nullopt;
   const int left = margins->Left, top = margins->Top;
   const int width = head->Width - margins->Left - margins->Right;
   const int height = head->Height - margins->Top - margins->Bottom;
@@ -642,11 +653,7 @@ bool TWzl::AutoChange(int index) {
   const int32_t x = static_cast<int16_t>(head->X + left);
   const int32_t y = static_cast<int16_t>(head->Y + top);
   const bool compress = head->DataLength > 0;
-  auto rebuilt = BuildImageData(cropped, x, y, compress, croppedAlpha ? &*croppedAlpha : nullptr);
-  m_Images[static_cast<size_t>(index)].reset();
-  ReplaceSlot(index, std::move(rebuilt));
-  MarkChanged();
-  return true;
+  return BuildImageData(cropped, x, y, compress, croppedAlpha ? &*croppedAlpha : nullptr);
 }
 
 bool TWzl::CreateEmptyFiles(const std::string& fileName) {

@@ -88,9 +88,10 @@ class TWzl : public TGameImages {
   void Initialize() override;
   void Finalize() override;
   void EndUpdate() override;
-  void Convert(const TImageData* source, TGameImages& sourceLib, bool compress) override;
+  std::unique_ptr<TImageData> ConvertEntry(const TImageData* source, const TGameImages& sourceLib,
+                                           bool compress) const override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
-  bool AutoChange(int index) override;
+  std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
   std::vector<std::string> LibraryFileNames() const override;
   // Entries keep their own pixel format: imports are not converted.
@@ -112,7 +113,7 @@ class TWzl : public TGameImages {
 
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                             TDIB* alpha) override;
+                                             TDIB* alpha) const override;
 
  private:
   void SaveFiles();  // writes the data file and its index from the entry list

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "imageio/ImageFolder.h"
 #include "imageio/ImportLoader.h"
 #include "imageio/Placement.h"
 #include "util/FileUtils.h"
+#include "util/OrderedPipeline.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -44,10 +47,19 @@ TImportPlan PlanOverwrite(const TImportParams& params, int imageCount, int fileC
   return plan;
 }
 
+// One item of a run, loaded and built into the entry the library will
+// take, on a worker thread.
+struct TLoadedItem {
+  bool HasImage = false;
+  std::unique_ptr<TImageData> Entry;  // null: the library refused the picture
+  // Pictures (or their placement files) that could not be read.
+  std::vector<std::string> Unreadable;
+};
+
 // Loads the J-th item of a run: a picture (a file that cannot be read
-// becomes the blank image and is named in the result) or a blank entry.
+// becomes the blank image and is named in the item) or a blank entry.
 TImportImage LoadItem(TGameImages& library, const TImportParams& params, const std::string& file,
-                      TPoint& offset, TImportResult& result) {
+                      TPoint& offset, TLoadedItem& loaded) {
   TImportImage item;
   if (params.Content == TImportContent::Blank) {
     item.Image = library.FillDIB();
@@ -57,7 +69,7 @@ TImportImage LoadItem(TGameImages& library, const TImportParams& params, const s
   options.BlankWhenUnreadable = false;
   item = LoadImportImage(library, file, options);
   if (!item.Image) {
-    result.UnreadableFiles.push_back(file);
+    loaded.Unreadable.push_back(file);
     item.Image = library.FillDIB();
   }
   if (params.Content == TImportContent::ImagesAndOffsets && params.OffsetsFromPlacement) {
@@ -67,48 +79,66 @@ TImportImage LoadItem(TGameImages& library, const TImportParams& params, const s
       // A placement file that exists but cannot be read: the picture comes
       // in at (0, 0) and the file is named in the result.
       offset = {0, 0};
-      result.UnreadableFiles.push_back(PlacementFileName(file));
+      loaded.Unreadable.push_back(PlacementFileName(file));
     }
   }
   return item;
 }
 
+// Builds item j on a worker thread: reading and decoding the picture and
+// compressing the entry change nothing in the library.
+TLoadedItem LoadAndBuild(TGameImages& library, const TImportParams& params,
+                         const std::vector<std::string>& files, TPoint common, int j) {
+  TLoadedItem loaded;
+  TPoint offset = common;
+  const std::string file = static_cast<size_t>(j) < files.size() ? files[j] : std::string();
+  TImportImage item = LoadItem(library, params, file, offset, loaded);
+  if (item.Image) {
+    loaded.HasImage = true;
+    loaded.Entry =
+        library.MakeEntry(*item.Image, offset.X, offset.Y, params.Compress, item.Alpha.get());
+  }
+  return loaded;
+}
+
+// Pictures are read, decoded and compressed on every core; the entries go
+// into the library here, in file order, inside the run's one update.
 void ImportEntries(TGameImages& library, const TImportParams& params, const TImportPlan& plan,
                    const std::vector<std::string>& files, TPoint common,
                    const TProgressFn& progress, const TCancelToken* cancel, TImportResult& result) {
-  int pos = plan.Start;
-  for (int j = 0; j < plan.Count; ++j) {
-    if (CancelRequested(cancel)) {
-      result.Cancelled = true;
-      return;
-    }
-    if (progress)
-      progress(j + 1, plan.Count);
-    TPoint offset = common;
-    const std::string file = static_cast<size_t>(j) < files.size() ? files[j] : std::string();
-    TImportImage item = LoadItem(library, params, file, offset, result);
-    bool taken = false;
-    if (item.Image) {
-      TDIB* alpha = item.Alpha.get();
-      switch (plan.Mode) {
-        case TImportMode::Append:
-          taken = library.Add(*item.Image, offset.X, offset.Y, params.Compress, alpha);
-          break;
-        case TImportMode::Insert:
-          taken = library.Insert(pos, *item.Image, offset.X, offset.Y, params.Compress, alpha);
-          break;
-        case TImportMode::Overwrite:
-          taken = library.Replace(pos, *item.Image, offset.X, offset.Y, params.Compress, alpha);
-          break;
-      }
-    }
-    ++pos;
-    if (taken) {
-      ++result.Imported;
-    } else {
-      ++result.Refused;
-    }
-  }
+  TOrderedPipeline<TLoadedItem> pipeline;
+  pipeline.Run(
+      plan.Count, [&](int j) { return LoadAndBuild(library, params, files, common, j); },
+      [&](int j, TLoadedItem& loaded) {
+        if (CancelRequested(cancel)) {
+          result.Cancelled = true;
+          return false;
+        }
+        if (progress)
+          progress(j + 1, plan.Count);
+        result.UnreadableFiles.insert(result.UnreadableFiles.end(), loaded.Unreadable.begin(),
+                                      loaded.Unreadable.end());
+        bool taken = false;
+        if (loaded.HasImage) {
+          switch (plan.Mode) {
+            case TImportMode::Append:
+              taken = library.AddEntry(std::move(loaded.Entry));
+              break;
+            case TImportMode::Insert:
+              taken = library.InsertEntry(std::move(loaded.Entry));
+              break;
+            case TImportMode::Overwrite:
+              taken = library.ReplaceEntry(std::move(loaded.Entry));
+              break;
+          }
+        }
+        if (taken) {
+          ++result.Imported;
+        } else {
+          ++result.Refused;
+        }
+        return true;
+      });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "imagelib/LibraryKind.h"
@@ -14,6 +15,7 @@
 #include "util/CommitRecord.h"
 #include "util/FileUtils.h"
 #include "util/LibraryLock.h"
+#include "util/OrderedPipeline.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -69,37 +71,63 @@ void RemoveTarget(const TConvertParams& params, std::string& error) {
   }
 }
 
-// Copies every entry; false when cancel stopped it first.
+// Copies every entry; false when cancel stopped it first. Entries are
+// converted (decoded, compressed) on every core and appended here in order,
+// so entry numbers stay aligned and memory holds only the pipeline's window
+// of converted entries besides the target's list.
 bool CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams& params,
                  const TProgressFn& progress, const TCancelToken* cancel) {
   if (params.Kind == TConvertKind::WisToPak) {
-    // Wis entries are read from the file on demand: decode and add each.
+    // Wis entries are read from the file on demand (Get may run on several
+    // threads): decode each and build the entry Add would store.
     const int count = source.ImageCount();
-    for (int i = 0; i < count; ++i) {
-      if (CancelRequested(cancel))
-        return false;
-      if (progress)
-        progress(i + 1, count);
-      int32_t x = 0, y = 0;
-      std::unique_ptr<TGraphic> graphic = source.Get(i, x, y);
-      if (!graphic)
-        continue;
-      TPreparedImage prepared = PrepareConvertImage(target, std::move(*graphic));
-      target.Add(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
-    }
-    return true;
+    TOrderedPipeline<std::optional<std::unique_ptr<TImageData>>> pipeline;
+    bool stopped = false;
+    pipeline.Run(
+        count,
+        [&](int i) -> std::optional<std::unique_ptr<TImageData>> {
+          int32_t x = 0, y = 0;
+          std::unique_ptr<TGraphic> graphic = source.Get(i, x, y);
+          if (!graphic)
+            return std::nullopt;  // nothing to add
+          TPreparedImage prepared = PrepareConvertImage(target, std::move(*graphic));
+          return target.MakeEntry(prepared.Sprite, x, y, params.Compress, prepared.MaskOrNull());
+        },
+        [&](int i, std::optional<std::unique_ptr<TImageData>>& entry) {
+          if (CancelRequested(cancel)) {
+            stopped = true;
+            return false;
+          }
+          if (progress)
+            progress(i + 1, count);
+          if (entry)
+            target.AddEntry(std::move(*entry));
+          return true;
+        });
+    return !stopped;
   }
   // Wil and Wzl entries are copied from their stored bytes, one appended
-  // entry per source entry, so entry numbers stay aligned.
+  // entry per source entry.
   const int count = static_cast<int>(source.m_Images.size());
-  for (int i = 0; i < count; ++i) {
-    if (CancelRequested(cancel))
-      return false;
-    if (progress)
-      progress(i + 1, count);
-    target.Convert(source.m_Images[static_cast<size_t>(i)].get(), source, params.Compress);
-  }
-  return true;
+  TOrderedPipeline<std::unique_ptr<TImageData>> pipeline;
+  bool stopped = false;
+  pipeline.Run(
+      count,
+      [&](int i) {
+        return target.ConvertEntry(source.m_Images[static_cast<size_t>(i)].get(), source,
+                                   params.Compress);
+      },
+      [&](int i, std::unique_ptr<TImageData>& entry) {
+        if (CancelRequested(cancel)) {
+          stopped = true;
+          return false;
+        }
+        if (progress)
+          progress(i + 1, count);
+        target.AppendConverted(std::move(entry));
+        return true;
+      });
+  return !stopped;
 }
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "util/OrderedPipeline.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -63,17 +67,31 @@ TCropResult CropEntryRange(TGameImages& library, int first, int last, const TPro
     last = std::min(last, library.ImageCount() - 1);
     const int count = std::max(last - first + 1, 0);
     library.BeginUpdate(-1);
+    // Entries are decoded, cropped and compressed again on every core; the
+    // cropped entries go back into the list here, in order. A slot whose
+    // cropped picture cannot be stored is removed only at the end, so the
+    // entry numbers the workers read by stay put (and no entry is skipped).
+    std::vector<int> removed;
     try {
-      for (int j = 0; j < count; ++j) {
-        if (CancelRequested(cancel)) {
-          result.Cancelled = true;
-          break;
-        }
-        if (progress)
-          progress(j + 1, count);
-        if (library.AutoChange(first + j))
-          ++result.Cropped;
-      }
+      TOrderedPipeline<std::optional<std::unique_ptr<TImageData>>> pipeline;
+      pipeline.Run(
+          count, [&library, first](int j) { return library.CroppedEntry(first + j); },
+          [&](int j, std::optional<std::unique_ptr<TImageData>>& cropped) {
+            if (CancelRequested(cancel)) {
+              result.Cancelled = true;
+              return false;
+            }
+            if (progress)
+              progress(j + 1, count);
+            if (cropped) {
+              ++result.Cropped;
+              if (*cropped)
+                library.PutCropped(first + j, std::move(*cropped));
+              else
+                removed.push_back(first + j);
+            }
+            return true;
+          });
     } catch (const std::exception& e) {
       result.Error = e.what();
     }
@@ -86,6 +104,8 @@ TCropResult CropEntryRange(TGameImages& library, int first, int last, const TPro
         result.Error = e.what();
       }
     } else {
+      for (auto j = removed.rbegin(); j != removed.rend(); ++j)
+        library.PutCropped(*j, nullptr);
       CloseUpdate(library, result);
     }
   }

@@ -193,7 +193,7 @@ class TPickyWil : public TWil {
 
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                                             TDIB* alpha) override {
+                                             TDIB* alpha) const override {
     if (bitmap.Width() == 6)
       return nullptr;
     return TWil::BuildImageData(bitmap, x, y, compress, alpha);

@@ -178,6 +178,25 @@ TEST_F(WisTest, RecordsAreInEntryOrder) {
   EXPECT_EQ(wis.IndexOffset(), static_cast<int32_t>(file.size() - 24));
 }
 
+TEST_F(WisTest, LongIndexIsReadAcrossItsBlocks) {
+  // The index is read from the end a block of records at a time: an index
+  // of many blocks, and a record cut short in front of it, end where the
+  // whole-file scan ends.
+  std::vector<TWisSample> samples;
+  for (int i = 0; i < 20000; ++i)
+    samples.push_back({0, 1, 1, i % 30000, -i % 30000, Bytes{static_cast<uint8_t>(i)}});
+  for (const Bytes& extra : {Bytes{}, Record(511, 4), Record(9999, 0)}) {
+    const Bytes file = BuildWis(samples, extra);
+    TWis wis(Write(file));
+    wis.Initialize();
+    ASSERT_EQ(wis.ImageCount(), 20000);
+    EXPECT_EQ(wis.IndexOffset(), static_cast<int32_t>(file.size() - 20000 * 12));
+    for (int i : {0, 1, 8191, 8192, 8193, 16384, 19999}) {
+      EXPECT_EQ(wis.GetPoint(i), (TPoint{i % 30000, -i % 30000})) << i;
+    }
+  }
+}
+
 TEST_F(WisTest, MissingFileStaysClosed) {
   TWis wis((m_dir / "none.wis").string());
   wis.Initialize();

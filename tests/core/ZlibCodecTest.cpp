@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/ZlibCodec.h"
@@ -36,19 +37,49 @@ TEST(CompressBuffer, DefaultLevelStreamsInterchangeWithZlib) {
   for (size_t count : {0u, 1u, 100u, 65536u, 300001u}) {
     const Bytes data = SampleData(count, static_cast<uint32_t>(count));
     const Bytes stream = CompressBuffer(data);
-    EXPECT_EQ(stream, ZlibCompress(data)) << count;
+    const Bytes zlibStream = ZlibCompress(data);
 
+    // Our stream is a plain zlib stream: zlib's own one-call inflate takes it.
     uLongf length = data.size();
     Bytes plain(data.size() + 1);
-    ASSERT_EQ(uncompress(plain.data(), &length, stream.data(), stream.size()), Z_OK);
+    ASSERT_EQ(uncompress(plain.data(), &length, stream.data(), stream.size()), Z_OK) << count;
     plain.resize(length);
     EXPECT_EQ(plain, data);
+    // Made with the default level's effort: about zlib's size (a few per cent
+    // either way, by the data), never far more.
+    EXPECT_LE(stream.size(), zlibStream.size() + zlibStream.size() / 10 + 16) << count;
 
-    EXPECT_EQ(DecompressBuffer(stream, data.size()), data) << count;
-    Bytes into(data.size());
-    EXPECT_EQ(InflateInto(stream, into), data.size());
-    EXPECT_EQ(into, data);
+    // And we read zlib's streams as well as our own.
+    for (const Bytes* s : {&stream, &zlibStream}) {
+      EXPECT_EQ(DecompressBuffer(*s, data.size()), data) << count;
+      Bytes into(data.size());
+      EXPECT_EQ(InflateInto(*s, into), data.size());
+      EXPECT_EQ(into, data);
+    }
   }
+}
+
+TEST(CompressBuffer, SameStreamOnEveryThread) {
+  // Each thread has its own compressor; they must all write the same bytes,
+  // whatever room they are given.
+  const Bytes data = SampleData(200000, 9);
+  const Bytes expected = CompressBuffer(data);
+  std::vector<Bytes> got(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i)
+        got[t] = CompressBuffer(data);
+      Bytes tight(expected.size());
+      tight.resize(DeflateInto(data, tight));
+      if (tight != got[t])
+        got[t].clear();
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  for (const Bytes& bytes : got)
+    EXPECT_EQ(bytes, expected);
 }
 
 TEST(DecompressBuffer, BoundedByTheCaller) {
