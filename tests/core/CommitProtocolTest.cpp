@@ -11,7 +11,7 @@
 #include "SafetyFixtures.h"
 #include "util/CommitRecord.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 6;
@@ -49,7 +49,7 @@ struct TStates {
 };
 
 TStates StatesOf(const TKind& kind) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeKind(dir, kind, kEntries);
   TStates states;
   states.Old = Describe(*OpenKind(path, kind));
@@ -68,7 +68,7 @@ TEST(CommitProtocol, AFailureAtEveryStepLeavesOldOrNew) {
     EXPECT_GE(states.Steps, kind.Type == TImageType::t_Kestrovel ? 1 : 8) << kind.Name;
     for (int k = 1; k <= states.Steps; ++k) {
       const std::string what = Format("%s, failure at step %d", kind.Name, k);
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       std::string step;
       bool failed = false;
@@ -103,7 +103,7 @@ TEST(CommitProtocol, ADeathAtEveryStepLeavesOldOrNew) {
     const TStates states = StatesOf(kind);
     for (int k = 1; k <= states.Steps; ++k) {
       const std::string what = Format("%s, killed at step %d", kind.Name, k);
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       const pid_t child = fork();
       ASSERT_GE(child, 0);
@@ -140,7 +140,7 @@ TEST(CommitProtocol, ADeathAtEveryStepLeavesOldOrNew) {
 TEST(CommitProtocol, AnUnfinishedSaveIsShownAndCompletedLater) {
   for (const TKind& kind : {kWilV1, kWzl}) {
     const TStates states = StatesOf(kind);
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -176,7 +176,7 @@ TEST(CommitProtocol, AnUnfinishedSaveIsShownAndCompletedLater) {
 // A torn or foreign commit record was never followed by a rename: it is
 // dropped and the library stays as it is.
 TEST(CommitProtocol, ADamagedRecordIsDropped) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeKind(dir, kWzl, kEntries);
   const auto before = Describe(*OpenKind(path, kWzl));
   for (const Bytes& record : {Bytes{}, Bytes{'Q', 'V', 'C', 'O'}, Bytes(200, 0x41)}) {
@@ -194,12 +194,12 @@ TEST(CommitProtocol, ADamagedRecordIsDropped) {
 TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
   std::mt19937 random(20240607);
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
-    std::vector<opstest::TSpriteShape> shapes;
+    TempDir dir;
+    std::vector<test::TSpriteShape> shapes;
     for (int i = 0; i < 60; ++i)
       shapes.push_back({96, 64, i, -i});
     const std::string path = dir / kind.File;
-    ASSERT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
+    ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
     int kills = 0;
     for (int round = 0; round < 15; ++round) {
       const pid_t child = fork();
@@ -215,7 +215,7 @@ TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
             library->Delete(n - 1, n - 1, {});
           } else {
             library->BeginUpdate(-1);
-            TDIB sprite = opstest::PatternSprite(96, 64, 16, n);
+            TDIB sprite = test::PatternSprite(96, 64, 16, n);
             library->Add(sprite, n, -n, false, nullptr);
             library->EndUpdate();
           }
@@ -245,12 +245,12 @@ TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
 // again still reads one state of the library, never half of a save.
 TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
   for (const TKind& kind : {kWilV1, kWzl}) {
-    TTempDir dir;
-    std::vector<opstest::TSpriteShape> shapes;
+    TempDir dir;
+    std::vector<test::TSpriteShape> shapes;
     for (int i = 0; i < 40; ++i)
       shapes.push_back({64, 64, i, -i});
     const std::string path = dir / kind.File;
-    ASSERT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
+    ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -261,7 +261,7 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
           library->Delete(n - 1, n - 1, {});
         } else {
           library->BeginUpdate(-1);
-          TDIB sprite = opstest::PatternSprite(64, 64, 16, n);
+          TDIB sprite = test::PatternSprite(64, 64, 16, n);
           library->Add(sprite, n, -n, false, nullptr);
           library->EndUpdate();
         }
@@ -283,4 +283,4 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -12,9 +12,9 @@
 namespace qv {
 namespace {
 
-using opstest::OpenLibrary;
-using opstest::SamePicture;
-using opstest::TTempDir;
+using test::OpenLibrary;
+using test::SamePicture;
+using test::TempDir;
 
 using TCliRun = test::CliRun;
 TCliRun Cli(const std::string& arguments) {
@@ -42,7 +42,7 @@ void ExpectSameEntries(TGameImages& a, TGameImages& b, const std::string& what) 
 }
 
 TEST(CliBatch, ExportImportRoundTripForEveryKind) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   struct Case {
     const char* source;
@@ -85,7 +85,7 @@ TEST(CliBatch, ExportImportRoundTripForEveryKind) {
 }
 
 TEST(CliBatch, DeleteCropAndConvert) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   const std::string wil = dir / "demo/DemoWil.Wil";
   // 37 entries; the blank one is entry 11.
@@ -103,7 +103,7 @@ TEST(CliBatch, DeleteCropAndConvert) {
 }
 
 TEST(CliBatch, ExitStatusOfBadCalls) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   ForceDirectories(dir / "empty");
   const std::string wil = dir / "demo/DemoWil.Wil";

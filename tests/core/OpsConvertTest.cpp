@@ -11,11 +11,11 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::OpenLibrary;
-using opstest::SamePicture;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::OpenLibrary;
+using test::SamePicture;
+using test::Sprites;
+using test::TempDir;
 
 void ExpectSameEntries(TGameImages& a, TGameImages& b) {
   ASSERT_EQ(a.ImageCount(), b.ImageCount());
@@ -30,7 +30,7 @@ void ExpectSameEntries(TGameImages& a, TGameImages& b) {
 }
 
 TEST(ConvertLibrary, EveryPairKeepsEntriesInOrder) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
   ASSERT_TRUE(MakeLibrary(dir / "hundred.wil", TImageType::t_Wil, 16, Sprites(100, 12, 9)));
   struct Case {
@@ -70,7 +70,7 @@ TEST(ConvertLibrary, EveryPairKeepsEntriesInOrder) {
 }
 
 TEST(ConvertLibrary, EmptyPasswordMeansTheDefault) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(3)));
   TConvertParams params{TConvertKind::WilToPak, dir / "a.wil", dir / "a.pak", "", false};
   ASSERT_TRUE(ConvertLibrary(params, nullptr).Ok);
@@ -80,7 +80,7 @@ TEST(ConvertLibrary, EmptyPasswordMeansTheDefault) {
 }
 
 TEST(ConvertLibrary, FailuresAreReportedAndTheSourceIsKept) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(3)));
   // A Wil library whose name ends in .wzx: a Wzl target b.Wzl would put
   // its index over it.
@@ -122,9 +122,9 @@ TEST(ConvertLibrary, NamesAndKinds) {
 }
 
 TEST(PrepareConvertImage, AlphaBecomesAMaskAndClearsHiddenPixels) {
-  TTempDir dir;
+  TempDir dir;
   TGameImages target(dir / "t.pak", TImageType::t_Kestrovel);
-  TDIB colour = opstest::PatternSprite(3, 2, 32, 4);
+  TDIB colour = test::PatternSprite(3, 2, 32, 4);
   TDIB alpha(3, 2, 8);
   alpha.SetRawAt(0, 0, 0);
   alpha.SetRawAt(1, 0, 128);
@@ -138,13 +138,13 @@ TEST(PrepareConvertImage, AlphaBecomesAMaskAndClearsHiddenPixels) {
   EXPECT_EQ(prepared.Mask->RawAt(1, 0), 128u);
   EXPECT_EQ(prepared.Mask->RawAt(2, 1), 255u);
 
-  TPreparedImage plain = PrepareConvertImage(target, TGraphic(opstest::PatternSprite(3, 2, 8, 1)));
+  TPreparedImage plain = PrepareConvertImage(target, TGraphic(test::PatternSprite(3, 2, 8, 1)));
   EXPECT_FALSE(plain.Mask);
   EXPECT_EQ(plain.Sprite.BitCount(), 8);
 }
 
 TEST(ChangePasswordFlow, RekeysAndRecordsThePassword) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(12)));
   TPakPasswordList list;
   list.g_sAppDir = dir.Path() + "/";
@@ -176,7 +176,7 @@ TEST(ChangePasswordFlow, RekeysAndRecordsThePassword) {
 }
 
 TEST(ChangePasswordFlow, RefusesWithoutAPakLibrary) {
-  TTempDir dir;
+  TempDir dir;
   TPakPasswordList list;
   list.g_sAppDir = dir.Path() + "/";
   const auto none = ChangeLibraryPassword(nullptr, list, {"a", false}, nullptr);

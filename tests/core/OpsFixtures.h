@@ -2,8 +2,6 @@
 
 // Small fixtures shared by the tests of the operations layer.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,58 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "imagelib/DIB.h"
 #include "imagelib/GameImages.h"
 #include "imagelib/LibraryKind.h"
 #include "ops/LibraryOpen.h"
 
-namespace qv::opstest {
-
-// A fresh folder removed again at the end of the test.
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-ops-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// A sprite whose every pixel is non-zero and depends on (x, y, seed), so
-// that a shifted, cropped or swapped picture does not compare equal.
-inline TDIB PatternSprite(int w, int h, int bitCount, int seed) {
-  TDIB dib(w, h, bitCount);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = static_cast<uint32_t>(x * 7 + y * 13 + seed * 31);
-      switch (bitCount) {
-        case 8:
-          dib.SetRawAt(x, y, 1 + v % 255);
-          break;
-        case 16:
-          dib.SetRawAt(x, y, 1 + (v * 257) % 0xFFFF);
-          break;
-        default:
-          // 24 bits b | g << 8 | r << 16; 32 bits with an opaque fourth byte.
-          dib.SetRawAt(
-              x, y,
-              ((0x010101u + v * 0x9E3779u) & 0xFFFFFFu) | (bitCount == 32 ? 0xFF000000u : 0u));
-      }
-    }
-  }
-  return dib;
-}
+namespace qv::test {
 
 struct TSpriteShape {
   int Width;
@@ -90,7 +43,8 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
     return nullptr;
   library->BeginUpdate(-1);
   for (size_t i = 0; i < sprites.size(); ++i) {
-    TDIB dib = PatternSprite(sprites[i].Width, sprites[i].Height, bitCount, static_cast<int>(i));
+    TDIB dib = PatternSprite(sprites[i].Width, sprites[i].Height, bitCount,
+                             static_cast<uint32_t>(i), {.Opaque = true});
     library->Add(dib, sprites[i].X, sprites[i].Y, false, nullptr);
   }
   library->EndUpdate();
@@ -136,4 +90,4 @@ inline std::vector<TSpriteShape> Sprites(int n, int w = 8, int h = 6) {
   return shapes;
 }
 
-}  // namespace qv::opstest
+}  // namespace qv::test

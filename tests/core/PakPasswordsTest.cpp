@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-using fixture::TTempDir;
+using test::TempDir;
 
 std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -81,7 +81,7 @@ TEST(PakPasswords, LookupByBareFileName) {
 }
 
 TEST(PakPasswords, FileEncodings) {
-  TTempDir dir;
+  TempDir dir;
   const std::string utf8 = "甲.pak|密码\n";
   struct {
     const char* name;
@@ -97,7 +97,7 @@ TEST(PakPasswords, FileEncodings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::WriteFile(dir / "list.txt", c.bytes);
+    test::WriteFile(dir / "list.txt", c.bytes);
     TPakPasswordList list;
     list.g_sAppDir = dir / "";
     LoadPakPasswords(list, dir / "list.txt");
@@ -106,7 +106,7 @@ TEST(PakPasswords, FileEncodings) {
     EXPECT_EQ(list.Items[0].sPassWord, "密码");
   }
   // A byte no GBK character starts with does not cost the rest of the file.
-  fixture::WriteFile(dir / "bad.txt", Bytes("\xFF\xC3\xDC|x\nok.pak|y\n"));
+  test::WriteFile(dir / "bad.txt", Bytes("\xFF\xC3\xDC|x\nok.pak|y\n"));
   TPakPasswordList list;
   LoadPakPasswords(list, dir / "bad.txt");
   ASSERT_EQ(list.Items.size(), 2u);
@@ -114,7 +114,7 @@ TEST(PakPasswords, FileEncodings) {
 }
 
 TEST(PakPasswords, MissingListSaveAndReload) {
-  TTempDir dir;
+  TempDir dir;
   TPakPasswordList list;
   list.g_sAppDir = dir / "config/quorvane/";
   LoadPakPasswords(list);
@@ -136,7 +136,7 @@ TEST(PakPasswords, MissingListSaveAndReload) {
   EXPECT_EQ(again.Items[1].sPassWord, "密码");
 
   // A list that cannot be written is reported and kept.
-  fixture::WriteFile(dir / "blocker", {1});
+  test::WriteFile(dir / "blocker", {1});
   TPakPasswordList blocked;
   blocked.g_sAppDir = dir / "blocker/sub/";
   blocked.Items = {{"a.pak", "b"}};

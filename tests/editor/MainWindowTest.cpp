@@ -37,7 +37,7 @@
 
 Q_DECLARE_METATYPE(qv::TImageType)
 
-namespace qv::testing {
+namespace qv::test {
 
 class TMainWindowTest : public TEditorTestBase {
   Q_OBJECT
@@ -477,6 +477,6 @@ class TMainWindowTest : public TEditorTestBase {
 
 static TRegisterTest<TMainWindowTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "MainWindowTest.moc"

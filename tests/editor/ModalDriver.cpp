@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace qv::testing {
+namespace qv::test {
 
 TModalDriver::TModalDriver() {
   QTimer::singleShot(15, this, &TModalDriver::Poll);
@@ -115,4 +115,4 @@ void TModalDriver::Poll() {
   handler(modal);
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

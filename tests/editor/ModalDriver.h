@@ -11,7 +11,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace qv::testing {
+namespace qv::test {
 
 // Types a full path into a file dialog as a user would.
 void TypeFileName(QFileDialog* dialog, const QString& path);
@@ -57,4 +57,4 @@ class TModalDriver : public QObject {
   QStringList m_titles;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::test
