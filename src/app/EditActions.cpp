@@ -440,9 +440,7 @@ TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
                                                  [&cancel] { cancel.Cancel(); })};
   stop.Button->setEnabled(true);
   stop.Button->show();
-  flow.DoBeginRead();
-  if (!all)
-    preview->ProgressBar()->setRange(0, last - first + 1);
+  flow.DoBeginRead(all ? g_GameImages->ImageCount() : last - first + 1);
   struct TEndRead {
     TOpenFlow& Flow;
     ~TEndRead() { Flow.DoEndRead(); }

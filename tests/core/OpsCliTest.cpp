@@ -95,11 +95,10 @@ TEST(CliBatch, DeleteCropAndConvert) {
   const TCliRun convert = Cli("convert " + wil + " " + dir / "c.pak --compress --password pw");
   ASSERT_EQ(convert.Status, 0);
   EXPECT_NE(convert.Out.find("\"count\":36"), std::string::npos) << convert.Out;
-  std::string error;
   auto source = OpenLibrary(wil, TImageType::t_Wil);
-  auto target = OpenLibraryFile(dir / "c.pak", TImageType::t_Kestrovel, "pw", error);
-  ASSERT_TRUE(source && target) << error;
-  ExpectSameEntries(*source, *target, "converted");
+  const TOpenResult target = OpenLibraryFile(dir / "c.pak", TImageType::t_Kestrovel, "pw");
+  ASSERT_TRUE(source && target) << target.Message();
+  ExpectSameEntries(*source, *target.Library, "converted");
 }
 
 TEST(CliBatch, ExitStatusOfBadCalls) {

@@ -74,9 +74,8 @@ TEST(ConvertLibrary, EmptyPasswordMeansTheDefault) {
   ASSERT_TRUE(MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(3)));
   TConvertParams params{TConvertKind::WilToPak, dir / "a.wil", dir / "a.pak", "", false};
   ASSERT_TRUE(ConvertLibrary(params, nullptr).Ok);
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "kestrovel", error));
-  EXPECT_FALSE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "other", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "kestrovel"));
+  EXPECT_FALSE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "other"));
 }
 
 TEST(ConvertLibrary, FailuresAreReportedAndTheSourceIsKept) {
@@ -170,9 +169,8 @@ TEST(ChangePasswordFlow, RekeysAndRecordsThePassword) {
   saved.g_sAppDir = list.g_sAppDir;
   LoadPakPasswords(saved);
   EXPECT_EQ(GetPakPassword(saved, dir / "p.pak"), "new pw");
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "new pw", error));
-  EXPECT_FALSE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "new pw"));
+  EXPECT_FALSE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel"));
 }
 
 TEST(ChangePasswordFlow, RefusesWithoutAPakLibrary) {

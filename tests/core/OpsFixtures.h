@@ -37,8 +37,7 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
   if (!creator->CreateFile(bitCount, "kestrovel"))
     return nullptr;
   creator.reset();
-  std::string error;
-  auto library = OpenLibraryFile(path, type, "kestrovel", error);
+  std::unique_ptr<TGameImages> library = OpenLibraryFile(path, type, "kestrovel").Library;
   if (!library)
     return nullptr;
   library->BeginUpdate(-1);
@@ -53,8 +52,7 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
 
 // Opens a library file of a kind (Pak libraries with the test password).
 inline std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, TImageType type) {
-  std::string error;
-  return OpenLibraryFile(path, type, "kestrovel", error);
+  return OpenLibraryFile(path, type, "kestrovel").Library;
 }
 
 // Whether two decoded sprites show the same picture: size, colour of every

@@ -209,8 +209,7 @@ TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
   EXPECT_EQ(list.Items[0].sPassWord, "kestrovel");
   EXPECT_FALSE(FileExists(dir / "Pak.txt"));
   EXPECT_FALSE(library->OnRead);  // the run's handlers are gone again
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel"));
   // The open library still reads its entries.
   int32_t x = 0, y = 0;
   EXPECT_TRUE(library->Get(11, x, y));

@@ -69,10 +69,9 @@ void CreateEmpty(const std::string& name, const TCase& c) {
 }
 
 std::unique_ptr<TGameImages> Open(const std::string& name, const TCase& c) {
-  std::string error;
-  auto library = OpenLibraryFile(name, c.Kind, kDefaultPakPassword, error);
-  EXPECT_TRUE(library) << error;
-  return library;
+  TOpenResult opened = OpenLibraryFile(name, c.Kind);
+  EXPECT_TRUE(opened) << opened.Message();
+  return std::move(opened.Library);
 }
 
 // Where an entry's zlib stream sits in its stored bytes, and its head (plain)

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "imageio/ImageFormat.h"
-#include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
+#include "ops/LibraryOpen.h"
 
 namespace qv::test {
 
@@ -22,19 +22,10 @@ TDIB Sprite(int w, int h, int bitCount, int seed, int margin) {
 }
 
 std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const std::string& password) {
-  const TImageType type = DetectImageType(path);
-  std::unique_ptr<TGameImages> library = CreateLibraryObject(path, type);
-  if (!library)
-    return nullptr;
-  if (auto* pak = dynamic_cast<TKestrovel*>(library.get())) {
-    pak->InputPassWord(password);
-    if (!pak->CheckPassword())
-      return nullptr;
-  }
-  library->Initialize();
-  if (!library->Initialized())
-    return nullptr;
-  return library;
+  TOpenRequest request;
+  request.Path = path;
+  request.Password = OnePassword(password);
+  return std::move(qv::OpenLibrary(request).Library);
 }
 
 bool MakeLibrary(const std::string& path, TImageType type, int bitCount, int count, int w, int h,

@@ -29,9 +29,9 @@ class TModalDriver : public QObject {
 
   // The next modal window goes to handler.
   void Expect(THandler handler);
-  // The next modal window is a message box: its text is recorded and it is
-  // closed with OK.
-  void ExpectMessage();
+  // The next modal window is a message box: its text is recorded (its
+  // details into *details when asked for) and it is closed with OK.
+  void ExpectMessage(QString* details = nullptr);
   // The next modal window is an input box: text is typed and it is accepted
   // (or cancelled when cancel is set).
   void ExpectInput(const QString& text, bool cancel = false);
