@@ -12,7 +12,6 @@
 
 #include "app/AnimationStrip.h"
 #include "app/AppState.h"
-#include "app/EntryFiles.h"
 #include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -32,10 +31,12 @@
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/XYDlg.h"
-#include "imageio/ImportLoader.h"
 #include "ops/CreateLibrary.h"
 #include "ops/CropEntries.h"
+#include "ops/EntryExport.h"
+#include "ops/EntryOffset.h"
 #include "ops/ErrorLog.h"
+#include "ops/SingleImport.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -186,53 +187,40 @@ void TEditActions::ToolButtonAddClick() {
 
 void TEditActions::ImportPicture(const QString& fileName) {
   TGameImages& library = *g_GameImages;
-  TImportOptions options;
-  options.TgaWhiteTransparent = false;
-  options.BlankWhenUnreadable = false;
   // Brought to the library's bit count where the library keeps one; a
   // picture of 4 pixels or fewer becomes 1 × 1.
-  TImportImage picture = LoadImportImage(library, fileName.toStdString(), options);
+  TImportImage picture = LoadSinglePicture(library, fileName.toStdString());
   if (!picture.Image) {
     // A picture that cannot be read is a failed import, said as such.
-    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"));
+    WriteLog(g_sAppDir, picture.Error, true);
+    ShowMessage(&m_main, QString::fromUtf8(kImportFailed), QString::fromStdString(picture.Error));
     return;
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
   dialog->ShowCompression(library.ImageType() == TImageType::t_Kestrovel);
   if (dialog->exec() != TfrmInPutDlg::kModalOk)
     return;
-  const int target = m_main.CurrentEntry();
-  const int32_t x = dialog->EditX->value();
-  const int32_t y = dialog->EditY->value();
-  const bool compress = dialog->RadioGroup1->ItemIndex() == 1;
-  bool ok = false;
+  TSingleImportParams params;
+  params.Target = m_main.CurrentEntry();
+  params.Offset = {dialog->EditX->value(), dialog->EditY->value()};
+  params.Compress = dialog->RadioGroup1->ItemIndex() == 1;
   switch (dialog->RadioGroup->ItemIndex()) {
     case 0:  // "覆盖图片"
-      library.BeginUpdate(target);
-      ok = library.Replace(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Overwrite;
       break;
     case 1:  // "插入图片"
-      library.BeginUpdate(target);
-      ok = library.Insert(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Insert;
       break;
     default:  // "尾部添加"
-      library.BeginUpdate(-1);
-      ok = library.Add(*picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Append;
       break;
   }
-  try {
-    library.EndUpdate();
-  } catch (const EFileError& e) {
-    // The library file is as it was and the library shows it again; say why.
-    WriteLog(g_sAppDir, e.what(), true);
-    m_main.RefreshGrid();
-    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"),
-                QString::fromStdString(e.what()));
-    return;
-  }
-  if (ok)
-    m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromUtf8(ok ? "图片导入成功 ！！！" : "图片导入失败 ！！！"));
+  const TSingleImportResult result = ImportSinglePicture(library, picture, params);
+  // After a failed save the library shows its files as they are again.
+  m_main.RefreshGrid();
+  if (!result.Ok)
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
@@ -257,18 +245,11 @@ void TEditActions::ToolButtonSaveBMPClick() {
   const TSingleFormat format = formatOf();
   const QString fileName = QFileInfo(files.first()).absolutePath() + QLatin1Char('/') + number +
                            QString::fromLatin1(SingleFormatExtension(format));
-  std::string error;
-  const TSingleExport result =
-      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format, error);
-  const char* text = "图片导出成功 ！！！";
-  if (result == TSingleExport::WrittenDibBmp)
-    text = "图片导出成功！！！";
-  if (result == TSingleExport::Failed || result == TSingleExport::Undecodable) {
-    text = "图片导出失败 ！！！";
-    if (!error.empty())
-      WriteLog(g_sAppDir, error, true);
-  }
-  ShowMessage(&m_main, QString::fromUtf8(text));
+  const TSingleExportResult result =
+      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format);
+  if (!result.Ok() && !result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
@@ -297,26 +278,15 @@ void TEditActions::ToolButtonSaveManyBMPClick() {
 }
 
 bool TEditActions::ApplyOffset(int entry, TPoint point) {
-  const QString failed = QString::fromUtf8("图片坐标修改失败 ！！！");
-  try {
-    g_GameImages->SetPoint(entry, point);
-  } catch (const EFileError& e) {
-    // The entry's header could not be written; the file keeps the old offset
-    // (a library changed by another program was read again: show it).
-    WriteLog(g_sAppDir, e.what(), true);
-    m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
-    ShowMessage(&m_main, failed, QString::fromStdString(e.what()));
-    return false;
-  }
-  if (g_GameImages->GetPoint(entry) != point) {
-    // An empty entry (or a Wis record pointing past the file's end) has no
-    // header to hold an offset: nothing was stored, and that is said.
-    ShowMessage(
-        &m_main, failed,
-        QString::fromUtf8("entry %1 has no header in the file to hold an offset").arg(entry));
-    return false;
-  }
-  return true;
+  const TOffsetResult result = SetEntryOffset(*g_GameImages, entry, point);
+  if (result.Ok)
+    return true;
+  // The file keeps the old offset (a library changed by another program was
+  // read again: show it as it is).
+  WriteLog(g_sAppDir, result.Error, true);
+  m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  return false;
 }
 
 void TEditActions::ToolButtonXYClick() {
@@ -343,7 +313,7 @@ void TEditActions::ToolButtonXYClick() {
   // The preview (in the anchor view, its place) and the status line show
   // the new offset at once.
   m_main.StatusRefresh(current);
-  ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
+  ShowMessage(&m_main, QString::fromUtf8(kOffsetChanged));
 }
 
 void TEditActions::MoveOffset(int dx, int dy) {

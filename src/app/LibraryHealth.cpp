@@ -31,14 +31,14 @@ void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
     QString details = QString::fromStdString(library->DamageReason());
     if (Repairable(*library))
       details += QString::fromUtf8("\n可用“修复”从数据文件重建索引。");
-    ShowMessage(&main, QString::fromUtf8("文件已损坏，只能查看 ！！！"), details);
+    ShowMessage(&main, QString::fromUtf8(kLibraryDamaged), details);
   }
 }
 
 bool RefuseReadOnlyEdit(TfrmMain& main) {
   if (!g_GameImages || g_GameImages->ReadOnlyReason().empty())
     return false;
-  ShowMessage(&main, QString::fromUtf8("文件只读，不能修改 ！！！"),
+  ShowMessage(&main, QString::fromUtf8(kLibraryReadOnly),
               QString::fromStdString(g_GameImages->ReadOnlyReason()));
   return true;
 }

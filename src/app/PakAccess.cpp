@@ -6,7 +6,7 @@ namespace qv {
 
 TPakPasswordList& PakPasswordList() {
   static TPakPasswordList list;
-  list.g_sAppDir = g_sAppDir;
+  list.AppDir = g_sAppDir;
   return list;
 }
 

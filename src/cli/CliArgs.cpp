@@ -128,7 +128,7 @@ std::string PakPasswordFor(const std::string& path, const TArgs& args) {
   if (const auto given = args.Option("password"))
     return *given;
   TPakPasswordList list;
-  list.g_sAppDir = ResolveAppDir();
+  list.AppDir = ResolveAppDir();
   LoadPakPasswords(list);
   const std::string listed = GetPakPassword(list, path);
   return listed.empty() ? std::string(kDefaultPakPassword) : listed;

@@ -7,12 +7,9 @@
 
 #include "imagelib/GameImages.h"
 #include "imagelib/PakRecords.h"  // kDefaultPakPassword
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-// What the editor says when a library file does not open (the reason goes
-// with it).
-inline constexpr char kOpenFailed[] = "文件打开失败 ！！！";
 
 // Why a library file did not open.
 enum class TOpenFailure {

@@ -266,14 +266,5 @@ TEST(BmpRead, RunLengthDataNeverWritesOutsideThePicture) {
   EXPECT_EQ(dib.RawAt(1, 1), 3u);
 }
 
-TEST(BmpFile, FailuresAreFalse) {
-  TempDir dir;
-  EXPECT_FALSE(SaveBMP(dir / "missing/x.bmp", PatternSprite(2, 2, 24)));
-  EXPECT_FALSE(SaveBMP(dir / "empty.bmp", TDIB()));
-  TDIB dib;
-  EXPECT_FALSE(LoadBMP(dir / "none.bmp", dib));
-  EXPECT_FALSE(LoadBMP(dir.Path(), dib));  // a folder
-}
-
 }  // namespace
 }  // namespace qv

@@ -59,12 +59,39 @@ TEST(ImageFile, FailuresByFormat) {
   std::string error;
   EXPECT_FALSE(LoadImageFile(dir / "a.png", loaded, bogus, &error));
   EXPECT_FALSE(error.empty());
+}
 
-  // A folder that does not exist: PNG raises the file error, TGA and BMP say false.
-  EXPECT_THROW(SaveImageFile(dir / "no/a.png", picture, TImageFormat::ifAuto), EFileError);
-  EXPECT_FALSE(SaveImageFile(dir / "no/a.tga", picture, TImageFormat::ifAuto));
-  EXPECT_FALSE(SaveImageFile(dir / "no/a.bmp", picture, TImageFormat::ifAuto));
-  EXPECT_FALSE(SaveImageFile(dir / "a.tga", PatternSprite(2, 2, 8), TImageFormat::ifAuto));
+// Every codec reports a failure the same way: false, the reason naming the
+// file, nothing thrown and nothing left behind.
+TEST(ImageFiles, EveryFormatReportsFailuresTheSameWay) {
+  TempDir dir;
+  ForceDirectories(dir / "folder.png");
+  const TDIB picture = PatternSprite(4, 3, 24);
+  struct Case {
+    const char* Ext;
+    TDIB Unencodable;  // a picture the format cannot hold
+  };
+  const Case cases[] = {{".png", TDIB()}, {".bmp", TDIB()}, {".tga", PatternSprite(4, 3, 8)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ext);
+    const std::string ext = c.Ext;
+    const TImageFormat format = GetImageFormat("x" + ext);
+    const std::pair<std::string, const TDIB*> saves[] = {
+        {dir / ("missing/x" + ext), &picture},   // no such folder
+        {dir / ("odd" + ext), &c.Unencodable}};  // a picture the format cannot hold
+    for (const auto& [name, what] : saves) {
+      std::string error;
+      EXPECT_FALSE(SaveImageFile(name, *what, format, kPngSaveLevel, &error)) << name;
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+      EXPECT_FALSE(FileExists(name)) << name;
+    }
+    for (const std::string& name : {dir / ("none" + ext), dir / "folder.png"}) {
+      TDIB loaded;
+      std::string error;
+      EXPECT_FALSE(LoadImageFile(name, loaded, format, &error)) << name;
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "PngFixture.h"
 #include "imageio/ImageFolder.h"
 #include "imageio/Placement.h"
+#include "util/FileUtils.h"
 
 namespace qv {
 namespace {
@@ -30,10 +31,10 @@ TEST(Placement, WriteThenRead) {
   TempDir dir;
   ASSERT_EQ(::mkdir((dir / "Placements").c_str(), 0777), 0);
   for (TPoint p : {TPoint{-5, 12}, TPoint{0, 0}, TPoint{-2147483647 - 1, 2147483647}}) {
-    WritePlacement(PlacementFileName(dir / "00007.PNG"), p);
+    ASSERT_TRUE(WritePlacement(PlacementFileName(dir / "00007.PNG"), p));
     EXPECT_EQ(ReadPlacement(dir / "00007.PNG"), p);
   }
-  WritePlacement(PlacementFileName(dir / "a.png"), {-5, 12});
+  ASSERT_TRUE(WritePlacement(PlacementFileName(dir / "a.png"), {-5, 12}));
   const auto bytes = test::ReadAll(dir / "Placements/a.txt");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "-5\r\n12\r\n");
 }
@@ -83,10 +84,13 @@ TEST(Placement, ContentsAsRead) {
   EXPECT_EQ(ReadPlacement(dir / "h.png"), (TPoint{0, 0}));
 }
 
-TEST(Placement, UnwritableIsSilent) {
+TEST(Placement, FailuresAreSaid) {
   TempDir dir;
-  WritePlacement(dir / "Placements/none.txt", {1, 2});  // the folder does not exist
-  EXPECT_TRUE(test::ReadAll(dir / "Placements/none.txt").empty());
+  std::string error;
+  // The folder does not exist.
+  EXPECT_FALSE(WritePlacement(dir / "Placements/none.txt", {1, 2}, &error));
+  EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
+  EXPECT_FALSE(FileExists(dir / "Placements/none.txt"));
 }
 
 TEST(ImageFolder, CollectsImportableFiles) {

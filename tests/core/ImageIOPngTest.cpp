@@ -288,13 +288,5 @@ TEST(PngDecode, HostileFilesFailCleanly) {
   }
 }
 
-TEST(PngFile, FileErrorsAreRaised) {
-  TempDir dir;
-  EXPECT_THROW(SavePNG(dir / "missing/x.png", PatternSprite(2, 2, 24), kPngSaveLevel), EFileError);
-  TDIB dib;
-  EXPECT_THROW(LoadPNG(dir / "none.png", dib), EFileError);
-  EXPECT_FALSE(SavePNG(dir / "empty.png", TDIB(), kPngSaveLevel));
-}
-
 }  // namespace
 }  // namespace qv

@@ -212,9 +212,6 @@ TEST(TgaFile, OtherDepthsAreRefusedBeforeTheFileIsTouched) {
     EXPECT_FALSE(SaveTGA(path, PatternSprite(4, 4, bits))) << bits;
     EXPECT_EQ(test::ReadAll(path), (std::vector<uint8_t>{1, 2, 3})) << bits;
   }
-  EXPECT_FALSE(SaveTGA(dir / "missing/folder.tga", PatternSprite(4, 4, 24)));
-  TDIB dib;
-  EXPECT_FALSE(LoadTGA(dir / "none.tga", dib));
 }
 
 }  // namespace

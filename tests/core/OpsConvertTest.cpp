@@ -146,42 +146,72 @@ TEST(ChangePasswordFlow, RekeysAndRecordsThePassword) {
   TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(12)));
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
+  list.AppDir = dir.Path() + "/";
   list.Items = {{"/elsewhere/other.pak", "x"}, {"Data/P.PAK", "kestrovel"}, {"p.pak", "y"}};
   auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
   ASSERT_TRUE(library);
   int steps = 0;
   const auto result =
-      ChangeLibraryPassword(library.get(), list, {"", false}, [&](int, int) { ++steps; });
+      ChangeLibraryPassword(library.get(), &list, {"", false}, [&](int, int) { ++steps; });
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(result.Message, kPasswordChanged);
   EXPECT_EQ(result.PasswordUsed, "kestrovel");
   EXPECT_TRUE(result.ListSaved);
   EXPECT_FALSE(library->OnRead);  // the run's handlers are gone again
 
-  const auto second = ChangeLibraryPassword(library.get(), list, {"new pw", true}, nullptr);
+  const auto second = ChangeLibraryPassword(library.get(), &list, {"new pw", true}, nullptr);
   ASSERT_TRUE(second.Ok) << second.Error;
   EXPECT_TRUE(FileExists(dir / "p.pak.bak"));
   // Only the first entry with the same bare file name changed.
   EXPECT_EQ(list.Items[1].sPassWord, "new pw");
   EXPECT_EQ(list.Items[2].sPassWord, "y");
   TPakPasswordList saved;
-  saved.g_sAppDir = list.g_sAppDir;
+  saved.AppDir = list.AppDir;
   LoadPakPasswords(saved);
   EXPECT_EQ(GetPakPassword(saved, dir / "p.pak"), "new pw");
   EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "new pw"));
   EXPECT_FALSE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel"));
 }
 
+// The editor writes the list after every change; the command-line tool only
+// when the list names the file, and neither adds an entry.
+TEST(ChangePasswordFlow, TheListIsWrittenAsTheCallerAsks) {
+  struct Case {
+    const char* What;
+    bool Listed;
+    bool SaveUnlisted;
+    bool Written;
+  } cases[] = {{"listed", true, false, true},
+               {"unlisted, the editor", false, true, true},
+               {"unlisted, the tool", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(2)));
+    TPakPasswordList list;
+    list.AppDir = dir.Path() + "/";
+    list.Items = {{c.Listed ? "P.pak" : "other.pak", "kestrovel"}};
+    auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
+    TChangePasswordParams params{"fresh", false};
+    params.SaveUnlistedList = c.SaveUnlisted;
+    const auto result = ChangeLibraryPassword(library.get(), &list, params, nullptr);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Listed, c.Listed);
+    EXPECT_EQ(result.ListSaved, c.Written);
+    EXPECT_EQ(FileExists(dir / "Pak.txt"), c.Written);
+    EXPECT_EQ(list.Items.size(), 1u);
+  }
+}
+
 TEST(ChangePasswordFlow, RefusesWithoutAPakLibrary) {
   TempDir dir;
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
-  const auto none = ChangeLibraryPassword(nullptr, list, {"a", false}, nullptr);
+  list.AppDir = dir.Path() + "/";
+  const auto none = ChangeLibraryPassword(nullptr, &list, {"a", false}, nullptr);
   EXPECT_FALSE(none.Ran);
   EXPECT_EQ(none.Message, kNoPakOpen);
   auto wil = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(1));
-  const auto notPak = ChangeLibraryPassword(wil.get(), list, {"a", false}, nullptr);
+  const auto notPak = ChangeLibraryPassword(wil.get(), &list, {"a", false}, nullptr);
   EXPECT_FALSE(notPak.Ran);
   EXPECT_EQ(notPak.Message, kNotAPak);
   EXPECT_FALSE(FileExists(dir / "Pak.txt"));

@@ -27,7 +27,7 @@ void WritePicture(const std::string& folder, const std::string& name, int w) {
 
 void WritePlacementOf(const std::string& folder, const std::string& stem, TPoint p) {
   ForceDirectories(folder + "/Placements");
-  WritePlacement(folder + "/Placements/" + stem + ".txt", p);
+  ASSERT_TRUE(WritePlacement(folder + "/Placements/" + stem + ".txt", p));
 }
 
 std::vector<int> Widths(TGameImages& library) {
@@ -152,13 +152,15 @@ TEST(BatchImport, PositionsOfInsertAndOverwrite) {
 TEST(BatchImport, BlankEntries) {
   TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(4));
-  TImportParams params = Params("", TImportContent::Blank, TImportMode::Append, 3);
+  TImportParams params = Params("", TImportContent::Blank, TImportMode::Append);
+  params.Count = 3;
   params.OffsetText = "2,-2";
   ASSERT_TRUE(RunBatchImport(*library, params, nullptr).Ok());
   EXPECT_EQ(Widths(*library), (std::vector<int>{8, 8, 8, 8, 1, 1, 1}));
   EXPECT_EQ(library->GetPoint(5), (TPoint{2, -2}));
 
-  params = Params("", TImportContent::Blank, TImportMode::Insert, 1, 2);  // 2 before entry 1
+  params = Params("", TImportContent::Blank, TImportMode::Insert, 1);  // 2 before entry 1
+  params.Count = 2;
   ASSERT_TRUE(RunBatchImport(*library, params, nullptr).Ok());
   EXPECT_EQ(Widths(*library), (std::vector<int>{8, 1, 1, 8, 8, 8, 1, 1, 1}));
   EXPECT_EQ(library->GetPoint(3), (TPoint{1, -1}));

@@ -192,7 +192,7 @@ TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
   TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(12)));
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
+  list.AppDir = dir.Path() + "/";
   list.Items = {{"p.pak", "kestrovel"}};
   auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
   ASSERT_TRUE(library);
@@ -200,7 +200,7 @@ TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
   TCancelToken token;
   int seen = 0;
   const auto result =
-      ChangeLibraryPassword(library.get(), list, {"new pw", true}, StopAfter(token, seen), &token);
+      ChangeLibraryPassword(library.get(), &list, {"new pw", true}, StopAfter(token, seen), &token);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.Message, kPasswordChangeCancelled);

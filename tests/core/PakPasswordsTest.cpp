@@ -99,7 +99,7 @@ TEST(PakPasswords, FileEncodings) {
     SCOPED_TRACE(c.name);
     test::WriteFile(dir / "list.txt", c.bytes);
     TPakPasswordList list;
-    list.g_sAppDir = dir / "";
+    list.AppDir = dir / "";
     LoadPakPasswords(list, dir / "list.txt");
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0].sFileName, "甲.pak");
@@ -116,7 +116,7 @@ TEST(PakPasswords, FileEncodings) {
 TEST(PakPasswords, MissingListSaveAndReload) {
   TempDir dir;
   TPakPasswordList list;
-  list.g_sAppDir = dir / "config/quorvane/";
+  list.AppDir = dir / "config/quorvane/";
   LoadPakPasswords(list);
   ASSERT_EQ(list.Items.size(), 1u);
   EXPECT_EQ(list.Items[0].sFileName, dir / "config/quorvane/Data/Velquist.Pak");
@@ -130,7 +130,7 @@ TEST(PakPasswords, MissingListSaveAndReload) {
             dir / "config/quorvane/Data/Velquist.Pak|kestrovel\nD:\\甲.pak|密码\n");
 
   TPakPasswordList again;
-  again.g_sAppDir = list.g_sAppDir;
+  again.AppDir = list.AppDir;
   LoadPakPasswords(again);
   ASSERT_EQ(again.Items.size(), 2u);
   EXPECT_EQ(again.Items[1].sPassWord, "密码");
@@ -138,7 +138,7 @@ TEST(PakPasswords, MissingListSaveAndReload) {
   // A list that cannot be written is reported and kept.
   test::WriteFile(dir / "blocker", {1});
   TPakPasswordList blocked;
-  blocked.g_sAppDir = dir / "blocker/sub/";
+  blocked.AppDir = dir / "blocker/sub/";
   blocked.Items = {{"a.pak", "b"}};
   EXPECT_FALSE(SavePakPasswords(blocked));
   EXPECT_EQ(blocked.Items.size(), 1u);
