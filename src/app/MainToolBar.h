@@ -10,7 +10,9 @@ namespace qv {
 // The main window's tool bar: 16 buttons, each a glyph above its caption,
 // with a tooltip that says what it does and its keyboard shortcut, and
 // "修复", which rebuilds a damaged index (enabled only then). "打开" also
-// drops down the recent-files menu from its arrow.
+// drops down the recent-files menu from its arrow. After them "撤销" and
+// "重做" (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z), whose states and tooltips
+// follow the history of edits (TUndoActions).
 class TMainToolBar : public QToolBar {
   Q_OBJECT
  public:
@@ -37,6 +39,8 @@ class TMainToolBar : public QToolBar {
   QToolButton* RzToolButtonChangeImageSizeAll;
   QToolButton* ToolButtonRepair;
   QToolButton* ToolButtonClose;
+  QToolButton* ToolButtonUndo;
+  QToolButton* ToolButtonRedo;
 
  private:
   QToolButton* AddButton(const QString& caption, int glyph, int width);
