@@ -1,7 +1,6 @@
 #include "app/MainToolBar.h"
 
 #include <QMenu>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -39,14 +38,10 @@ TMainToolBar::TMainToolBar(QWidget* parent) : QToolBar(parent), m_popupMenuDown(
   ToolButtonUndo = AddButton(QString::fromUtf8("撤销"), S::SP_ArrowBack, 50);
   ToolButtonRedo = AddButton(QString::fromUtf8("重做"), S::SP_ArrowForward, 50);
   AddTipsAndShortcuts();
-  // Nothing to take back until an edit is made; the tooltips name the step.
+  // Nothing to take back until an edit is made; the tooltips name the step
+  // and the keys (TUndoActions).
   ToolButtonUndo->setEnabled(false);
   ToolButtonRedo->setEnabled(false);
-  ToolButtonUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-  ToolButtonRedo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
-  // The second key of "重做"; a disabled button ignores it as it ignores a click.
-  auto* redoKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), this);
-  connect(redoKey, &QShortcut::activated, ToolButtonRedo, &QToolButton::click);
 }
 
 void TMainToolBar::AddTipsAndShortcuts() {

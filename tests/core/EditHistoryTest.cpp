@@ -548,6 +548,42 @@ TEST(EditHistory, BudgetDropsTheOldestStepsFirst) {
   EXPECT_LE(history.HeldBytes(), history.Budget());
 }
 
+// The first edit of a library another program laid out differently keeps
+// what a save cannot give back: here, with gaps between all entries, the
+// whole data file, which counts in the budget.
+TEST(EditHistory, ForeignLayoutKeepsItsFilesWithinTheBudget) {
+  for (const bool fits : {true, false}) {
+    SCOPED_TRACE(fits ? "within the budget" : "beyond the budget");
+    TTempDir dir;
+    const std::string path = dir / "a.wil";
+    ASSERT_TRUE(opstest::MakeLibrary(path, TImageType::t_Wil, 16,
+                                     std::vector<opstest::TSpriteShape>(30, {64, 64, 1, 2})));
+    WilWithGaps(path, dir / "a.WIX");
+    const int64_t dataBytes = FileSizeOf(path);
+    auto library = opstest::OpenLibrary(path, TImageType::t_Wil);
+    ASSERT_TRUE(library);
+    const std::vector<std::string> names = library->LibraryFileNames();
+    const TFiles before = FilesOf(names);
+    TEditHistory history(fits ? TEditHistory::kDefaultBudget : dataBytes / 2);
+    history.Record(*library, "删除", [&] { Delete(*library, false); });
+    const TFiles after = FilesOf(names);
+    ASSERT_NE(after, before);
+    const THistoryResult result = history.Undo(*library);
+    if (fits) {
+      EXPECT_TRUE(result.Ok()) << result.Error;
+      EXPECT_EQ(FilesOf(names), before);
+      EXPECT_TRUE(history.Redo(*library).Ok());
+      EXPECT_EQ(FilesOf(names), after);
+      EXPECT_GE(history.HeldBytes(), dataBytes);
+    } else {
+      EXPECT_EQ(result.State, THistoryResult::TState::NotKept);
+      EXPECT_NE(result.Error.find("budget"), std::string::npos) << result.Error;
+      EXPECT_EQ(FilesOf(names), after);
+      EXPECT_LE(history.HeldBytes(), history.Budget());
+    }
+  }
+}
+
 // A stopped run reads the untouched files again; the steps before it still
 // hold when the entries read write the files back exactly, and are dropped
 // when they do not (a blank entry stored with its pixel row reads back
