@@ -118,7 +118,9 @@ std::optional<std::vector<TFileContent>> TEditHistory::DescribeFiles(
   std::vector<TByteSink*> files;
   for (const std::string& name : library.LibraryFileNames()) {
     const int64_t size = std::max<int64_t>(FileSizeOf(name), 0);
-    sinks.push_back(std::make_unique<TFileDiffSink>(name, std::max(kMinPatchBytes, size / 8)));
+    // Ranges never take more than the budget, even while they are found.
+    sinks.push_back(std::make_unique<TFileDiffSink>(
+        name, std::min(std::max(kMinPatchBytes, size / 8), maxKept)));
     files.push_back(sinks.back().get());
   }
   if (!library.RenderFiles(entries, files))

@@ -584,6 +584,37 @@ TEST(EditHistory, ForeignLayoutKeepsItsFilesWithinTheBudget) {
   }
 }
 
+// An empty library may have no index yet (its first save makes one): the
+// first edit taken back leaves none again.
+TEST(EditHistory, IndexMadeByTheFirstSaveGoesAgainOnUndo) {
+  for (const TImageType type : {TImageType::t_Wil, TImageType::t_Wzl}) {
+    SCOPED_TRACE(ImageTypeName(type));
+    TTempDir dir;
+    const std::string path = dir / (type == TImageType::t_Wil ? "e.wil" : "e.wzl");
+    const std::string index = dir / (type == TImageType::t_Wil ? "e.WIX" : "e.wzx");
+    auto creator = CreateLibraryObject(path, type);
+    ASSERT_TRUE(creator->CreateFile(16, ""));
+    creator.reset();
+    std::filesystem::remove(index);
+    auto library = opstest::OpenLibrary(path, type);
+    ASSERT_TRUE(library);
+    ASSERT_EQ(library->ReadOnlyReason(), "");
+    const Bytes data = test::ReadAll(path);
+    TEditHistory history;
+    // The index is found in any letter case.
+    const auto hasIndex = [&] { return !FindFileIgnoreCase(index).empty(); };
+    history.Record(*library, "导入", [&] { ImportOne(*library, 2); });
+    ASSERT_TRUE(hasIndex());
+    ASSERT_TRUE(history.Undo(*library).Ok());
+    EXPECT_FALSE(hasIndex());
+    EXPECT_EQ(test::ReadAll(path), data);
+    EXPECT_EQ(library->ImageCount(), 0);
+    ASSERT_TRUE(history.Redo(*library).Ok());
+    EXPECT_TRUE(hasIndex());
+    EXPECT_EQ(library->ImageCount(), 1);
+  }
+}
+
 // A stopped run reads the untouched files again; the steps before it still
 // hold when the entries read write the files back exactly, and are dropped
 // when they do not (a blank entry stored with its pixel row reads back
