@@ -1,6 +1,5 @@
 #include "app/UndoActions.h"
 
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,20 +32,6 @@ void TUndoActions::Connect() {
   TMainToolBar* bar = m_main.ToolBar();
   QObject::connect(bar->ToolButtonUndo, &QToolButton::clicked, &m_main, [this] { Undo(); });
   QObject::connect(bar->ToolButtonRedo, &QToolButton::clicked, &m_main, [this] { Redo(); });
-  // The keys belong to the window, not to the buttons: a narrow window moves
-  // the last buttons into the tool bar's overflow menu, where a button's own
-  // shortcut no longer works. A disabled button ignores its keys as it
-  // ignores a click.
-  const struct {
-    const char* Keys;
-    QToolButton* Button;
-  } keys[] = {{"Ctrl+Z", bar->ToolButtonUndo},
-              {"Ctrl+Y", bar->ToolButtonRedo},
-              {"Ctrl+Shift+Z", bar->ToolButtonRedo}};
-  for (const auto& key : keys) {
-    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.Keys)), &m_main);
-    QObject::connect(shortcut, &QShortcut::activated, key.Button, &QToolButton::click);
-  }
   m_follow->setInterval(150);
   QObject::connect(m_follow.get(), &QTimer::timeout, &m_main, [this] { UpdateButtons(); });
   m_follow->start();

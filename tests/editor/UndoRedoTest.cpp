@@ -70,6 +70,8 @@ class TUndoRedoTest : public TEditorTestBase {
     QCOMPARE(RedoButton()->text(), QString::fromUtf8("重做"));
     QCOMPARE(place(UndoButton()), place(Bar()->ToolButtonClose) + 1);
     QCOMPARE(place(RedoButton()), place(Bar()->ToolButtonClose) + 2);
+    QCOMPARE(UndoButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(RedoButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
     // Nothing to take back without a library, nor right after opening one.
     QVERIFY(!UndoButton()->isEnabled());
     QVERIFY(!RedoButton()->isEnabled());
@@ -99,7 +101,7 @@ class TUndoRedoTest : public TEditorTestBase {
     QCOMPARE(UndoButton()->toolTip(), QString::fromUtf8("撤销 优化 (Ctrl+Z)"));
 
     Key(Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(Files() == before);
+    QTRY_VERIFY(Files() == before);
     // The window shows the entry as it is again: its full size and offset.
     QCOMPARE(m_window->Status()->Text(3), spriteBefore);
     QVERIFY(!UndoButton()->isEnabled());
@@ -107,12 +109,42 @@ class TUndoRedoTest : public TEditorTestBase {
     QCOMPARE(RedoButton()->toolTip(), QString::fromUtf8("重做 优化 (Ctrl+Y, Ctrl+Shift+Z)"));
 
     Key(static_cast<Qt::Key>(redoKey), static_cast<Qt::KeyboardModifiers>(redoModifiers));
-    QVERIFY(Files() == cropped);
+    QTRY_VERIFY(Files() == cropped);
     QVERIFY(m_window->Status()->Text(3) != spriteBefore);
     QVERIFY(UndoButton()->isEnabled());
     QVERIFY(!RedoButton()->isEnabled());
     QVERIFY(m_driver.Messages().size() == 1);  // only "优化" spoke
     QVERIFY(!g_boBusy);
+  }
+
+  // A narrow window keeps the last buttons in the tool bar's overflow menu;
+  // their keys still work there, and once they show again the keys are not
+  // taken twice.
+  void keysWorkFromTheOverflowMenu() {
+    OpenFive();
+    const auto before = Files();
+    Crop();
+    const auto cropped = Files();
+    QTRY_VERIFY(UndoButton()->isEnabled());
+    for (const int width : {700, 1900}) {
+      m_window->resize(width, m_window->height());
+      QTRY_COMPARE(UndoButton()->isVisible(), width > 1500);
+      Activate();
+      // A shown button clicks itself a moment after its key (as a click
+      // looks); the stand-in at once.
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      QTRY_VERIFY2(Files() == before, qPrintable(QString::number(width)));
+      QTRY_VERIFY(RedoButton()->isEnabled());
+      Key(Qt::Key_Y, Qt::ControlModifier);
+      QTRY_VERIFY2(Files() == cropped, qPrintable(QString::number(width)));
+      QTRY_VERIFY(UndoButton()->isEnabled());
+    }
+    // "退出" too, the last of the buttons that were there before.
+    m_window->resize(700, m_window->height());
+    QTRY_VERIFY(!Bar()->ToolButtonClose->isVisible());
+    Activate();
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!m_window->isVisible());
   }
 
   void buttonsTakeBackSeveralStepsInOrder() {
