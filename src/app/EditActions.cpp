@@ -19,6 +19,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/UndoActions.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
 #include "dialogs/CreateDataDlg.h"
@@ -167,6 +168,9 @@ void TEditActions::ToolButtonChangePassWordClick() {
   if (RefuseReadOnlyEdit(m_main))
     return;
   m_main.Forms().FrmChangePassword->exec();
+  // A new password rewrites every entry's head: the steps kept before no
+  // longer fit the file.
+  m_main.Undo().Clear();
 }
 
 void TEditActions::ToolButtonAddClick() {
@@ -179,7 +183,7 @@ void TEditActions::ToolButtonAddClick() {
     if (m_opd1->exec() == QDialog::Accepted) {
       const QStringList files = m_opd1->selectedFiles();
       if (!files.isEmpty() && !files.first().isEmpty())
-        ImportPicture(files.first());
+        m_main.Undo().Record("导入", [&] { ImportPicture(files.first()); });
     }
   }
   m_main.StatusRefresh(g_nSelectIndex);
@@ -257,7 +261,8 @@ void TEditActions::ToolButtonAddManyClick() {
     return;
   if (RefuseReadOnlyEdit(m_main))
     return;
-  m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
+  m_main.Undo().Record("批量导入",
+                       [this] { m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex); });
   m_main.StatusRefresh(g_nSelectIndex);
 }
 
@@ -278,7 +283,8 @@ void TEditActions::ToolButtonSaveManyBMPClick() {
 }
 
 bool TEditActions::ApplyOffset(int entry, TPoint point) {
-  const TOffsetResult result = SetEntryOffset(*g_GameImages, entry, point);
+  TOffsetResult result;
+  m_main.Undo().Record("坐标", [&] { result = SetEntryOffset(*g_GameImages, entry, point); });
   if (result.Ok)
     return true;
   // The file keeps the old offset (a library changed by another program was
@@ -345,11 +351,13 @@ void TEditActions::ToolButtonDelClick() {
     return;
   // A run of entries chosen in the grid is the range proposed for deletion.
   const TEntryRange selected = GridSelection();
-  if (!selected.Empty()) {
-    m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
-  } else {
-    m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
-  }
+  m_main.Undo().Record("删除", [&] {
+    if (!selected.Empty()) {
+      m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
+    } else {
+      m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+    }
+  });
   if (!g_GameImages)
     return;
   if (g_nSelectIndex < 0) {
@@ -375,14 +383,16 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
   const int current = m_main.CurrentEntry();
   const TEntryRange selected = GridSelection();
   TCropResult result;
-  if (!selected.Empty()) {
-    // A run of entries chosen in the grid is cropped as "优化所有" crops
-    // the whole library: one update, its progress and its stop button.
-    result = CropWithProgress(selected.First, selected.Last, false);
-  } else {
-    TBusyGuard busy;
-    result = CropEntry(*g_GameImages, current);
-  }
+  m_main.Undo().Record("优化", [&] {
+    if (!selected.Empty()) {
+      // A run of entries chosen in the grid is cropped as "优化所有" crops
+      // the whole library: one update, its progress and its stop button.
+      result = CropWithProgress(selected.First, selected.Last, false);
+    } else {
+      TBusyGuard busy;
+      result = CropEntry(*g_GameImages, current);
+    }
+  });
   m_main.StatusRefresh(current);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
@@ -425,7 +435,9 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     return;
   if (RefuseReadOnlyEdit(m_main))
     return;
-  const TCropResult result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true);
+  TCropResult result;
+  m_main.Undo().Record("优化所有",
+                       [&] { result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true); });
   m_main.StatusRefresh(g_nSelectIndex);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

@@ -6,6 +6,7 @@
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
+#include "app/UndoActions.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
@@ -49,7 +50,8 @@ void RepairOpenLibrary(TfrmMain& main) {
   TRepairResult result;
   {
     TBusyGuard busy;
-    result = RepairLibrary(*g_GameImages);
+    main.Undo().Record(
+        "修复", [&] { result = RepairLibrary(*g_GameImages); }, TEditHistory::TKind::Repair);
   }
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

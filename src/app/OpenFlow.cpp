@@ -19,6 +19,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/MessageBox.h"
 #include "ops/DemoSet.h"
@@ -176,6 +177,8 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   if (!QFileInfo(fileName).isFile())
     return;
   TStatusPanes* status = m_main.Status();
+  // The history belongs to the library it was made on.
+  m_main.Undo().Clear();
   if (g_GameImages) {
     status->ClearPanes();
     g_GameImages.reset();
