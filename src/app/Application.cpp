@@ -6,7 +6,6 @@
 #include <QTranslator>
 #include <exception>
 
-#include "app/AppState.h"
 #include "ops/ErrorLog.h"
 
 namespace qv {
@@ -24,8 +23,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+void TApplication::SetLogFolder(const std::string& folder) {
+  m_logFolder = folder;
+}
+
 void TApplication::LogUnhandled(const char* message) {
-  WriteLog(g_sAppDir, message, true);
+  if (m_logFolder.empty()) {
+    WriteLog(message, true);
+  } else {
+    WriteLog(m_logFolder, message, true);
+  }
 }
 
 void TApplication::ApplyAppearance(QApplication& app) {

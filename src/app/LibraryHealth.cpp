@@ -2,7 +2,6 @@
 
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
@@ -10,6 +9,7 @@
 #include "dialogs/MessageBox.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
@@ -23,7 +23,8 @@ bool Repairable(const TGameImages& library) {
 }  // namespace
 
 void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
-  const TGameImages* library = g_GameImages.get();
+  const TEditorSession& session = main.Session();
+  const TGameImages* library = session.GameImages.get();
   const std::string reason = library ? library->ReadOnlyReason() : std::string();
   main.Status()->SetText(
       5, reason.empty() ? QString() : QString::fromUtf8("只读: ") + QString::fromStdString(reason));
@@ -37,26 +38,28 @@ void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
 }
 
 bool RefuseReadOnlyEdit(TfrmMain& main) {
-  if (!g_GameImages || g_GameImages->ReadOnlyReason().empty())
+  const TEditorSession& session = main.Session();
+  if (!session.GameImages || session.GameImages->ReadOnlyReason().empty())
     return false;
   ShowMessage(&main, QString::fromUtf8(kLibraryReadOnly),
-              QString::fromStdString(g_GameImages->ReadOnlyReason()));
+              QString::fromStdString(session.GameImages->ReadOnlyReason()));
   return true;
 }
 
 void RepairOpenLibrary(TfrmMain& main) {
-  if (!g_GameImages || g_boBusy)
+  TEditorSession& session = main.Session();
+  if (!session.GameImages || session.boBusy)
     return;
   TRepairResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(session);
     main.Undo().Record(
-        "修复", [&] { result = RepairLibrary(*g_GameImages); }, TEditHistory::TKind::Repair);
+        "修复", [&] { result = RepairLibrary(*session.GameImages); }, TEditHistory::TKind::Repair);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(session.sAppDir, result.Error, true);
   main.RefreshGrid();
-  main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  main.Status()->SetText(2, QStringLiteral("0/%1").arg(session.GameImages->ImageCount()));
   ShowLibraryHealth(main, false);
   ShowMessage(&main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Summary()));
 }

@@ -9,24 +9,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/OpenFlow.h"
-#include "app/PakAccess.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
-    : TBusyDialog(&main),
+TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       EditPassword(new QLineEdit(this)),
       CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
       BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
       BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
-      ProgressBar(new QProgressBar(this)),
-      m_main(main) {
+      ProgressBar(new QProgressBar(this)) {
   setWindowTitle(QString::fromUtf8("Pak文件密码修改"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -57,25 +53,27 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
-  const bool refused = !g_GameImages || g_GameImages->ImageType() != TImageType::t_Kestrovel;
-  if (!refused && g_boBusy)
+  const bool refused =
+      !m_session.GameImages || m_session.GameImages->ImageType() != TImageType::t_Kestrovel;
+  if (!refused && m_session.boBusy)
     return;
   TChangePasswordParams params;
   params.NewPassword = EditPassword->text().toStdString();
   params.Backup = CheckBoxBack->isChecked();
   TChangePasswordResult result;
   if (refused) {
-    result = ChangeLibraryPassword(g_GameImages.get(), &PakPasswordList(), params, nullptr);
+    result =
+        ChangeLibraryPassword(m_session.GameImages.get(), &m_session.PakPasswords, params, nullptr);
   } else {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     BitBtnOK->setEnabled(false);
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
-    ProgressBar->setRange(0, g_GameImages->ImageCount());
+    ProgressBar->setRange(0, m_session.GameImages->ImageCount());
     ProgressBar->setValue(0);
     try {
       result = ChangeLibraryPassword(
-          g_GameImages.get(), &PakPasswordList(), params,
+          m_session.GameImages.get(), &m_session.PakPasswords, params,
           [this](int done, int total) {
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
@@ -85,13 +83,12 @@ void TFrmChangePassword::BitBtnOKClick() {
     } catch (...) {
       BitBtnOK->setEnabled(true);
       BitBtnStop->setEnabled(false);
-      m_main.OpenFlow().HookReadEvents(*g_GameImages);
+      emit LibraryReleased();
       throw;
     }
     BitBtnOK->setEnabled(true);
     BitBtnStop->setEnabled(false);
-    // The library reads through the main window's progress bar again.
-    m_main.OpenFlow().HookReadEvents(*g_GameImages);
+    emit LibraryReleased();
   }
   if (!result.PasswordUsed.empty())
     EditPassword->setText(QString::fromStdString(result.PasswordUsed));
@@ -99,7 +96,7 @@ void TFrmChangePassword::BitBtnOKClick() {
   // run; the user is told, as the next start would ask for it again.
   const std::string details = result.Error.empty() ? result.ListError : result.Error;
   if (!details.empty())
-    WriteLog(g_sAppDir, details, true);
+    WriteLog(m_session.sAppDir, details, true);
   ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(details));
 }
 

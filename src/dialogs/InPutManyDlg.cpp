@@ -11,18 +11,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/SelectPath.h"
 #include "ops/BatchImport.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
-    : TBusyDialog(parent),
+TfrmInPutManyDlg::TfrmInPutManyDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       RadioGroup1(new TRadioGroup(QString::fromUtf8("导入内容"),
                                   {QString::fromUtf8("图片和坐标"), QString::fromUtf8("图片"),
                                    QString::fromUtf8("坐标"), QString::fromUtf8("空图片")},
@@ -115,10 +115,10 @@ void TfrmInPutManyDlg::Open(int nIndex) {
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   EditX->setValue(nIndex);
-  if (g_GameImages) {
-    EditY->setValue(g_GameImages->ImageCount() - 1);
+  if (m_session.GameImages) {
+    EditY->setValue(m_session.GameImages->ImageCount() - 1);
     RadioGroup2->SetItems({QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")});
-    RadioGroup2->setVisible(g_GameImages->ImageType() == TImageType::t_Kestrovel);
+    RadioGroup2->setVisible(m_session.GameImages->ImageType() == TImageType::t_Kestrovel);
   }
   exec();
 }
@@ -187,7 +187,7 @@ void TfrmInPutManyDlg::EditFileDirButtonClick() {
 }
 
 void TfrmInPutManyDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy)
+  if (!m_session.GameImages || m_session.boBusy)
     return;
   TImportParams params;
   params.Compress = RadioGroup2->ItemIndex() == 1;
@@ -203,7 +203,7 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
   params.OffsetText = EditXY->text().trimmed().toStdString();
   TImportResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     // The buttons come back however the run ends.
     struct TButtons {
       TfrmInPutManyDlg& Dialog;
@@ -218,7 +218,7 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
     result = RunBatchImport(
-        *g_GameImages, params,
+        *m_session.GameImages, params,
         [this](int done, int total) {
           setWindowTitle(QString::fromUtf8("批量导入图片(%1/%2)").arg(done).arg(total));
           QCoreApplication::processEvents();

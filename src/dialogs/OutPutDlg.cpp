@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
@@ -19,10 +18,11 @@
 #include "dialogs/SelectPath.h"
 #include "ops/BatchExport.h"
 #include "ops/ErrorLog.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
+TfrmOutPutDlg::TfrmOutPutDlg(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
       RzLabel(new QLabel(QString::fromUtf8("图片所在文件夹:"), this)),
       EditFileDir(new TButtonEdit(this)),
@@ -39,7 +39,8 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
       BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
       BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
       ProgressBar(new QProgressBar(this)),
-      Timer1(new QTimer(this)) {
+      Timer1(new QTimer(this)),
+      m_session(session) {
   setWindowTitle(QString::fromUtf8("批量导出图片"));
   RadioGroupImageFormat->SetItemIndex(0);
   RadioGroupImageFormat->setToolTip(
@@ -104,7 +105,7 @@ void TfrmOutPutDlg::EditFileDirButtonClick() {
 }
 
 void TfrmOutPutDlg::SetIdle() {
-  g_boBusy = false;
+  m_session.boBusy = false;
   BitBtnOK2->setEnabled(true);
   BitBtnStop->setEnabled(false);
   BitBtnClose->setEnabled(true);
@@ -119,17 +120,17 @@ void TfrmOutPutDlg::BitBtnStopClick() {
 }
 
 void TfrmOutPutDlg::BitBtnOK2Click() {
-  if (!g_GameImages || g_boBusy || m_job)
+  if (!m_session.GameImages || m_session.boBusy || m_job)
     return;
   BitBtnOK2->setEnabled(false);
   BitBtnClose->setEnabled(false);
-  g_boBusy = true;
+  m_session.boBusy = true;
   TExportParams params;
   params.Format = static_cast<TExportFormat>(RadioGroupImageFormat->ItemIndex());
   params.Start = EditX->value();
   params.Stop = EditY->value();
   params.Folder = EditFileDir->Text().trimmed().toStdString();
-  auto job = std::make_unique<TExportJob>(*g_GameImages);
+  auto job = std::make_unique<TExportJob>(*m_session.GameImages);
   bool started = false;
   try {
     started = job->Start(params);
@@ -170,21 +171,21 @@ void TfrmOutPutDlg::Timer1Timer() {
   m_job.reset();
   SetIdle();
   if (!result.Ok() && !result.Cancelled)
-    WriteLog(g_sAppDir, result.Summary(), true);
+    WriteLog(m_session.sAppDir, result.Summary(), true);
   ShowMessage(this, QString::fromStdString(result.MessageText()),
               result.Ok() ? QString() : QString::fromStdString(result.Summary()));
   accept();
 }
 
 void TfrmOutPutDlg::reject() {
-  if (g_boBusy || m_job)
+  if (m_session.boBusy || m_job)
     return;
   Timer1->stop();
   QDialog::reject();
 }
 
 void TfrmOutPutDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy || m_job) {
+  if (m_session.boBusy || m_job) {
     event->ignore();
     return;
   }

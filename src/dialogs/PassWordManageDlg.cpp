@@ -8,15 +8,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/PakAccess.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ErrorLog.h"
 #include "ops/ResultTexts.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TFrmPassword::TFrmPassword(QWidget* parent)
+TFrmPassword::TFrmPassword(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
       StringGridPak(new QTableWidget(1, 3, this)),
       ButtonPasswordAdd(new QPushButton(QString::fromUtf8("增加"), this)),
@@ -28,7 +27,8 @@ TFrmPassword::TFrmPassword(QWidget* parent)
               "可以直接把登录器配置器目录下的“登录器参数\\账号\\我的登录器\\登录器补丁读取规则”"
               "里的“Pak.txt”\n放到WIL编辑器目录里就可以读取"),
           this)),
-      OpenDialog(new QFileDialog(this)) {
+      OpenDialog(new QFileDialog(this)),
+      m_session(session) {
   setWindowTitle(QString::fromUtf8("Pak补丁密码管理"));
   OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
@@ -89,7 +89,7 @@ void TFrmPassword::Open() {
 }
 
 void TFrmPassword::RefStringGrid() {
-  const auto& items = PakPasswordList().Items;
+  const auto& items = m_session.PakPasswords.Items;
   StringGridPak->setRowCount(static_cast<int>(items.size()) + 1);
   for (size_t i = 0; i < items.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -114,7 +114,7 @@ void TFrmPassword::ButtonPasswordAddClick() {
 }
 
 void TFrmPassword::ButtonPasswordClearClick() {
-  PakPasswordList().Items.clear();
+  m_session.PakPasswords.Items.clear();
   StringGridPak->setRowCount(1);
 }
 
@@ -125,12 +125,12 @@ void TFrmPassword::ButtonPasswordLoadFileClick() {
   const QStringList files = OpenDialog->selectedFiles();
   if (files.isEmpty() || files.first().isEmpty())
     return;
-  LoadPakPasswords(PakPasswordList(), files.first().toStdString());
+  LoadPakPasswords(m_session.PakPasswords, files.first().toStdString());
   RefStringGrid();
 }
 
 void TFrmPassword::ButtonPasswordOKClick() {
-  TPakPasswordList& list = PakPasswordList();
+  TPakPasswordList& list = m_session.PakPasswords;
   list.Items.clear();
   for (int row = 1; row < StringGridPak->rowCount(); ++row) {
     const QString file = Cell(row, 1);
@@ -145,7 +145,7 @@ void TFrmPassword::ButtonPasswordOKClick() {
     // The list holds the edits for this run; that they did not reach the
     // file is said, as the next start would read the old one.
     const std::string reason = "cannot write the password list " + list.PasswordFile();
-    WriteLog(g_sAppDir, reason, true);
+    WriteLog(m_session.sAppDir, reason, true);
     ShowMessage(this, QString::fromUtf8(kPasswordListNotSaved), QString::fromStdString(reason));
   }
   accept();
