@@ -7,8 +7,6 @@
 #include <stdexcept>
 
 #include "imagelib/Palette.h"
-#include "imagelib/Wil.h"
-#include "imagelib/Wzl.h"
 #include "util/ByteIO.h"
 #include "util/CommitRecord.h"
 #include "util/OverlaySink.h"
@@ -121,17 +119,9 @@ void TGameImages::Convert(const TImageData* source, const TGameImages& sourceLib
     AppendConverted(ConvertEntry(source, sourceLib, compress));
 }
 
-bool TGameImages::CreateFile(int bitCount, const std::string&) {
-  switch (FImageType) {
-    case TImageType::t_Wil:
-      return TWil::CreateEmptyFiles(FFileName, bitCount);
-    case TImageType::t_Wzl:
-      // Entries carry their own pixel format: the bit count is not stored.
-      return TWzl::CreateEmptyFiles(FFileName);
-    default:
-      // Other kinds create their own files (see their CreateFile).
-      return false;
-  }
+bool TGameImages::CreateFile(int, const std::string&) {
+  // Each kind creates its own files.
+  return false;
 }
 
 std::unique_ptr<TGraphic> TGameImages::Get(int, int32_t&, int32_t&) {
@@ -470,20 +460,6 @@ void TGameImages::Reload() {
 
 void TGameImages::HoldWriteLock(std::chrono::milliseconds wait) {
   m_WriteLock.Acquire(FFileName, wait);
-}
-
-const char* TGameImages::OwnExtension() const {
-  switch (FImageType) {
-    case TImageType::t_Wil:
-      return ".wil";
-    case TImageType::t_Wis:
-      return ".wis";
-    case TImageType::t_Wzl:
-      return ".wzl";
-    case TImageType::t_Kestrovel:
-      return ".pak";
-  }
-  return "";
 }
 
 void TGameImages::NoteDamage(const std::string& reason) {

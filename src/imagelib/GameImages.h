@@ -375,7 +375,7 @@ class TGameImages {
   // Kinds whose writes only patch bytes in place (Wis offsets).
   virtual bool WritesInPlaceOnly() const { return false; }
   // The extension a library of this kind must carry to be written.
-  virtual const char* OwnExtension() const;
+  virtual const char* OwnExtension() const = 0;
 
   // Notes a problem found while reading; the first one is the reason shown,
   // later ones are counted in it.

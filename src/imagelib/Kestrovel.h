@@ -78,6 +78,7 @@ class TKestrovel : public TGameImages {
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
                                              TDIB* alpha) const override;
+  const char* OwnExtension() const override { return ".pak"; }
 
  private:
   // One entry decoded into its colour bitmap and, when it has one, its alpha

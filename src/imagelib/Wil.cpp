@@ -74,10 +74,10 @@ std::array<uint8_t, 44> MakeTitleArea(const char* text) {
   return area;
 }
 
-TWil::TWil(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wil) {}
+TWil::TWil(const std::string& fileName) : TPairedLibrary(fileName, TImageType::t_Wil) {}
 
-TWil::~TWil() {
-  TWil::Finalize();
+bool TWil::CreateFile(int bitCount, const std::string&) {
+  return CreateEmptyFiles(FFileName, bitCount);
 }
 
 int TWil::BitCountFromColorCount(uint32_t colorCount) {
@@ -96,22 +96,7 @@ std::string TWil::IndexFileName(const std::string& fileName) {
   return ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".WIX";
 }
 
-void TWil::Initialize() {
-  if (!FileExists(FFileName))
-    return;
-  ReadConsistently([this] { return ReadFiles(); }, [this] { Finalize(); });
-}
-
-std::vector<std::string> TWil::LibraryFileNames() const {
-  return {FFileName, m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName};
-}
-
-TGameImages::TOpenedFiles TWil::ReadFiles() {
-  if (!m_FileStream) {
-    m_FileStream =
-        std::make_unique<TFileStream>(ReadPathOf(FFileName), TFileStream::Mode::ReadWrite);
-  }
-  const int64_t fileSize = m_FileStream->Size();
+std::optional<int32_t> TWil::ReadDataHeader(int64_t fileSize) {
   m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
   FFileHeaderSize = 60;
   FIndexHeaderSize = 52;
@@ -126,7 +111,7 @@ TGameImages::TOpenedFiles TWil::ReadFiles() {
   }
   const int bits = BitCountFromColorCount(GetU32(FHeader.data() + 48));
   if (bits == 0)
-    return {};
+    return std::nullopt;
   FBitCount = bits;
   if (fileSize < FFileHeaderSize + kPaletteBytes) {
     NoteDamage(Format("the data file ends inside its header and palette (%lld bytes)",
@@ -137,43 +122,13 @@ TGameImages::TOpenedFiles TWil::ReadFiles() {
   m_FileStream->ReadAtZeroFill(FFileHeaderSize, palette.data(), palette.size());
   RGBQuads = PaletteFromBytes(palette.data());
 
-  LoadIndex(fileSize, GetI32(FHeader.data() + 44));
-  // What the index holds, not what a header claims: loops over the entries
-  // are bounded by what was read.
-  FImageCount = static_cast<int>(m_Images.size());
-  SpaceDIB = FillDIB();
-  FInitialized = true;
-  return {{FFileName, m_FileStream.get()},
-          {LibraryFileNames()[1], m_IndexStream ? m_IndexStream.get() : nullptr}};
+  return GetI32(FHeader.data() + 44);
 }
 
-void TWil::LoadIndex(int64_t fileSize, int32_t headerCount) {
-  // What the header counts, for the progress of the read; the entries
-  // actually read replace it at the end.
-  FImageCount = std::max(headerCount, 0);
-  FireBeginRead();
-  ResetLoadBudget(fileSize);
-  m_IndexFileName = FindIndexFile(IndexFileName(FFileName));
-  if (m_IndexFileName.empty()) {
-    // An empty library gets its index at the first save; entries without one
-    // cannot be found, and a save would drop them.
-    if (headerCount != 0) {
-      NoteDamage(Format("the index file %s is missing; the data file's header counts %d entries",
-                        ExtractFileName(IndexFileName(FFileName)).c_str(), headerCount));
-    }
-    FireEndRead();
-    return;
-  }
-  if (!m_IndexStream) {
-    m_IndexStream =
-        std::make_unique<TFileStream>(ReadPathOf(m_IndexFileName), TFileStream::Mode::ReadWrite);
-  }
-  const TIndexTable table = ReadIndexTable(*m_IndexStream, FIndexHeaderSize);
-  CheckIndexTable(table, FIndexHeaderSize, headerCount);
+void TWil::LoadEntries(const TIndexTable& table, int64_t fileSize) {
   const int64_t firstEntry = FFileHeaderSize + kPaletteBytes;
   // Index records naming the same bytes share one copy.
   std::map<std::pair<int32_t, int64_t>, TEntryBytes> loaded;
-  m_Images.reserve(table.Offsets.size());
   for (size_t i = 0; i < table.Offsets.size(); ++i) {
     FireRead();
     auto entry = std::make_unique<TImageData>();
@@ -233,15 +188,6 @@ void TWil::LoadIndex(int64_t fileSize, int32_t headerCount) {
     entry->DataSize = static_cast<int32_t>(size);
     m_Images.push_back(std::move(entry));
   }
-  FireEndRead();
-}
-
-void TWil::Finalize() {
-  FInitialized = false;
-  SpaceDIB.reset();
-  m_FileStream.reset();
-  m_IndexStream.reset();
-  TGameImages::Finalize();
 }
 
 std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
@@ -373,30 +319,8 @@ std::unique_ptr<TImageData> TWil::BuildImageData(TDIB& bitmap, int32_t x, int32_
   return entry;
 }
 
-void TWil::EndUpdate() {
-  SaveOrReload([this] { SaveFiles(); });
-  TGameImages::EndUpdate();
-}
-
-void TWil::SaveFiles() {
-  const std::string indexName =
-      m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName;
-  TSaveFile data(FFileName);
-  TSaveFile index(indexName);
-  const std::vector<int32_t> offsets = WriteFiles(Entries(), data, index);
-  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
-  FImageCount = static_cast<int32_t>(m_Images.size());
-  PutI32(FHeader.data() + 44, FImageCount);
-  m_IndexFileName = indexName;
-}
-
-bool TWil::RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const {
-  TDiscardSink unwanted;
-  TByteSink& data = !files.empty() && files[0] != nullptr ? *files[0] : unwanted;
-  TDiscardSink unwantedIndex;
-  TByteSink& index = files.size() > 1 && files[1] != nullptr ? *files[1] : unwantedIndex;
-  WriteFiles(entries, data, index);
-  return true;
+void TWil::HeaderSaved(int32_t count) {
+  PutI32(FHeader.data() + 44, count);
 }
 
 std::vector<int32_t> TWil::WriteFiles(const TEntryList& entries, TByteSink& data,

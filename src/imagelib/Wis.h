@@ -57,6 +57,7 @@ class TWis : public TGameImages {
   void Finalize() override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   bool WritesInPlaceOnly() const override { return true; }
+  const char* OwnExtension() const override { return ".wis"; }
 
   // The index records in entry order (the first entry's record first).
   const std::vector<TWisHeader>& IndexRecords() const { return FIndexRecords; }

@@ -227,73 +227,28 @@ std::optional<TWzlShape> ProbeWzlEntry(const TImageData& entry) {
   return shape;
 }
 
-TWzl::TWzl(const std::string& fileName) : TGameImages(fileName, TImageType::t_Wzl) {}
+TWzl::TWzl(const std::string& fileName) : TPairedLibrary(fileName, TImageType::t_Wzl) {}
 
-TWzl::~TWzl() {
-  TWzl::Finalize();
+bool TWzl::CreateFile(int, const std::string&) {
+  return CreateEmptyFiles(FFileName);
 }
 
 std::string TWzl::IndexFileName(const std::string& fileName) {
   return ExtractFilePath(fileName) + ExtractFileStem(fileName) + ".WZX";
 }
 
-void TWzl::Initialize() {
-  if (!FileExists(FFileName))
-    return;
-  ReadConsistently([this] { return ReadFiles(); }, [this] { Finalize(); });
-}
-
-std::vector<std::string> TWzl::LibraryFileNames() const {
-  return {FFileName, m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName};
-}
-
-TGameImages::TOpenedFiles TWzl::ReadFiles() {
-  if (!m_FileStream) {
-    m_FileStream =
-        std::make_unique<TFileStream>(ReadPathOf(FFileName), TFileStream::Mode::ReadWrite);
-  }
-  const int64_t fileSize = m_FileStream->Size();
+std::optional<int32_t> TWzl::ReadDataHeader(int64_t fileSize) {
   m_FileStream->ReadAtZeroFill(0, FHeader.data(), FHeader.size());
   if (fileSize < kFileHeaderSize) {
     NoteDamage(Format("the data file ends inside its %d-byte header (%lld bytes)", kFileHeaderSize,
                       static_cast<long long>(fileSize)));
   }
-  LoadIndex(fileSize, GetI32(FHeader.data() + 44));
-  // What the index holds, not what a header claims: loops over the entries
-  // are bounded by what was read.
-  FImageCount = static_cast<int>(m_Images.size());
-  SpaceDIB = FillDIB();
-  FInitialized = true;
-  return {{FFileName, m_FileStream.get()},
-          {LibraryFileNames()[1], m_IndexStream ? m_IndexStream.get() : nullptr}};
+  return GetI32(FHeader.data() + 44);
 }
 
-void TWzl::LoadIndex(int64_t fileSize, int32_t headerCount) {
-  // What the header counts, for the progress of the read; the entries
-  // actually read replace it at the end.
-  FImageCount = std::max(headerCount, 0);
-  FireBeginRead();
-  ResetLoadBudget(fileSize);
-  m_IndexFileName = FindIndexFile(IndexFileName(FFileName));
-  if (m_IndexFileName.empty()) {
-    // An empty library gets its index at the first save; entries without one
-    // cannot be found, and a save would drop them.
-    if (headerCount != 0) {
-      NoteDamage(Format("the index file %s is missing; the data file's header counts %d entries",
-                        ExtractFileName(IndexFileName(FFileName)).c_str(), headerCount));
-    }
-    FireEndRead();
-    return;
-  }
-  if (!m_IndexStream) {
-    m_IndexStream =
-        std::make_unique<TFileStream>(ReadPathOf(m_IndexFileName), TFileStream::Mode::ReadWrite);
-  }
-  const TIndexTable table = ReadIndexTable(*m_IndexStream, kIndexHeaderSize);
-  CheckIndexTable(table, kIndexHeaderSize, headerCount);
+void TWzl::LoadEntries(const TIndexTable& table, int64_t fileSize) {
   // Index records naming the same bytes share one copy.
   std::map<int32_t, const TImageData*> loaded;
-  m_Images.reserve(table.Offsets.size());
   for (size_t i = 0; i < table.Offsets.size(); ++i) {
     FireRead();
     auto entry = std::make_unique<TImageData>();
@@ -316,7 +271,6 @@ void TWzl::LoadIndex(int64_t fileSize, int32_t headerCount) {
     }
     m_Images.push_back(std::move(entry));
   }
-  FireEndRead();
 }
 
 void TWzl::ReadEntry(TImageData& entry, size_t number, int64_t fileSize) {
@@ -357,14 +311,6 @@ void TWzl::ReadEntry(TImageData& entry, size_t number, int64_t fileSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   m_FileStream->ReadAtZeroFill(entry.OffSet, bytes.data(), bytes.size());
   entry.Image = std::move(bytes);
-}
-
-void TWzl::Finalize() {
-  FInitialized = false;
-  SpaceDIB.reset();
-  m_FileStream.reset();
-  m_IndexStream.reset();
-  TGameImages::Finalize();
 }
 
 std::optional<TWzlImageHead> TWzl::GetImageInfo(int index) const {
@@ -578,35 +524,9 @@ std::unique_ptr<TImageData> TWzl::ConvertEntry(const TImageData* source,
   return entry;
 }
 
-void TWzl::EndUpdate() {
-  SaveOrReload([this] { SaveFiles(); });
-  TGameImages::EndUpdate();
-}
-
-void TWzl::SaveFiles() {
-  std::string indexName = m_IndexFileName;
-  if (indexName.empty())
-    indexName = FindFileIgnoreCase(IndexFileName(FFileName));
-  if (indexName.empty())
-    indexName = IndexFileName(FFileName);
-
-  TSaveFile data(FFileName);
-  TSaveFile index(indexName);
-  const std::vector<int32_t> offsets = WriteFiles(Entries(), data, index);
-  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
-  FImageCount = static_cast<int32_t>(m_Images.size());
-  PutI32(FHeader.data() + 44, FImageCount);
+void TWzl::HeaderSaved(int32_t count) {
+  PutI32(FHeader.data() + 44, count);
   std::memcpy(FHeader.data(), kWzlTitleAddress, kAddressLength);
-  m_IndexFileName = indexName;
-}
-
-bool TWzl::RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const {
-  TDiscardSink unwanted;
-  TByteSink& data = !files.empty() && files[0] != nullptr ? *files[0] : unwanted;
-  TDiscardSink unwantedIndex;
-  TByteSink& index = files.size() > 1 && files[1] != nullptr ? *files[1] : unwantedIndex;
-  WriteFiles(entries, data, index);
-  return true;
 }
 
 std::vector<int32_t> TWzl::WriteFiles(const TEntryList& entries, TByteSink& data,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imagelib/GameImages.h"
+#include "imagelib/PairedLibrary.h"
 #include "imagelib/PixelFormat.h"
 
 namespace qv {
@@ -75,26 +75,23 @@ std::optional<TWzlShape> ProbeWzlEntry(const TImageData& entry);
 // entry offsets. Every entry has its own pixel format and may be stored
 // zlib-compressed with an alpha plane after its colour rows; an empty entry
 // has offset 0 in the index and no bytes in the data file.
-class TWzl : public TGameImages {
+class TWzl : public TPairedLibrary {
  public:
   static constexpr int32_t kFirstEntryOffset = 64;
   static constexpr int kFileHeaderSize = 64;
   static constexpr int kIndexHeaderSize = 48;
 
   explicit TWzl(const std::string& fileName);
-  ~TWzl() override;
   TPoint GetPoint(int index) override;
   void SetPoint(int index, TPoint point) override;
-  void Initialize() override;
-  void Finalize() override;
-  void EndUpdate() override;
+  // Entries carry their own pixel format: the bit count is not stored.
+  bool CreateFile(int bitCount, const std::string& password) override;
+  int IndexHeaderSize() const override { return kIndexHeaderSize; }
   std::unique_ptr<TImageData> ConvertEntry(const TImageData* source, const TGameImages& sourceLib,
                                            bool compress) const override;
   std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
-  std::vector<std::string> LibraryFileNames() const override;
-  bool RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const override;
   // Entries keep their own pixel format: imports are not converted.
   bool NormalisesImports() const override { return false; }
 
@@ -115,19 +112,17 @@ class TWzl : public TGameImages {
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,
                                              TDIB* alpha) const override;
+  const char* OwnExtension() const override { return ".wzl"; }
+  std::string RuleIndexName() const override { return IndexFileName(FFileName); }
+  std::optional<int32_t> ReadDataHeader(int64_t fileSize) override;
+  void LoadEntries(const TIndexTable& table, int64_t fileSize) override;
+  std::vector<int32_t> WriteFiles(const TEntryList& entries, TByteSink& data,
+                                  TByteSink& index) const override;
+  void HeaderSaved(int32_t count) override;
 
  private:
-  void SaveFiles();  // writes the data file and its index from the entry list
-  // The bytes of both files for a list of entries; the entries' offsets.
-  std::vector<int32_t> WriteFiles(const TEntryList& entries, TByteSink& data,
-                                  TByteSink& index) const;
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
-  TOpenedFiles ReadFiles();
-  void LoadIndex(int64_t fileSize, int32_t headerCount);
   void ReadEntry(TImageData& entry, size_t number, int64_t fileSize);
-  std::string m_IndexFileName;
-  std::unique_ptr<TFileStream> m_FileStream;
-  std::unique_ptr<TFileStream> m_IndexStream;
 };
 
 }  // namespace qv

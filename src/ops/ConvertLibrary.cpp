@@ -153,9 +153,7 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
   // own. The source's is the natural one.
   const int bitCount = source->BitCount();
   std::unique_ptr<TGameImages> creator =
-      ConvertTargetType(params.Kind) == TImageType::t_Kestrovel
-          ? CreateLibraryObject(params.TargetName, TImageType::t_Kestrovel)
-          : std::make_unique<TGameImages>(params.TargetName, TImageType::t_Wzl);
+      CreateLibraryObject(params.TargetName, ConvertTargetType(params.Kind));
   if (!creator) {
     result.Error = "Pak libraries are not supported by this build";
     return;

@@ -93,10 +93,10 @@ TCreateResult CreateLibrary(const TCreateParams& params) {
         result.Error = Format("a Wil library holds 8, 16, 24 or 32 bits, not %d", bitCount);
         return result;
       }
-      library = std::make_unique<TGameImages>(params.FileName, TImageType::t_Wil);
+      library = CreateLibraryObject(params.FileName, TImageType::t_Wil);
       break;
     case TCreateKind::Wzl:
-      library = std::make_unique<TGameImages>(params.FileName, TImageType::t_Wzl);
+      library = CreateLibraryObject(params.FileName, TImageType::t_Wzl);
       break;
     case TCreateKind::Pak:
       // The header keeps a bit count; the editor always asks for 8.

@@ -132,9 +132,7 @@ TDemoSprite DemoAlphaSprite(int i, TDIB& alpha) {
 
 // Creates a library file of a kind and opens it for filling.
 std::unique_ptr<TGameImages> CreateAndOpen(const std::string& path, TImageType type, int bitCount) {
-  std::unique_ptr<TGameImages> creator = type == TImageType::t_Kestrovel
-                                             ? CreateLibraryObject(path, type)
-                                             : std::make_unique<TGameImages>(path, type);
+  std::unique_ptr<TGameImages> creator = CreateLibraryObject(path, type);
   if (!creator || !creator->CreateFile(bitCount, kDemoPassword)) {
     throw EFileError("cannot create " + path);
   }

@@ -137,6 +137,9 @@ class TKeepDepthLibrary : public TGameImages {
     FBitCount = bitCount;
   }
   bool NormalisesImports() const override { return false; }
+
+ protected:
+  const char* OwnExtension() const override { return ".wzl"; }
 };
 
 class ImportLoader : public ::testing::Test {

@@ -9,6 +9,8 @@
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
 #include "imagelib/Wil.h"
+#include "imagelib/Wis.h"
+#include "imagelib/Wzl.h"
 
 namespace qv {
 namespace {
@@ -301,7 +303,7 @@ TEST(KestrovelWrite, ConvertTakesWilAndWzlEntriesAsStored) {
   wil.EndUpdate();
 
   // Wzl entries made by hand: raw, full alpha plane, half alpha plane.
-  TGameImages wzl(dir / "src.wzl", TImageType::t_Wzl);
+  TWzl wzl(dir / "src.wzl");
   const TDIB colour = Sprite(6, 4, 24, 3);
   auto wzlEntry = [&](std::vector<uint8_t> extra, bool compress) {
     auto e = std::make_unique<TImageData>();
@@ -333,7 +335,7 @@ TEST(KestrovelWrite, ConvertTakesWilAndWzlEntriesAsStored) {
   wzl.m_Images.push_back(wzlEntry(full, true));
   wzl.m_Images.push_back(wzlEntry(half, true));
   wzl.m_Images.push_back(wzlEntry({1, 2, 3}, true));  // no plane form: dropped
-  TGameImages wis(dir / "src.wis", TImageType::t_Wis);
+  TWis wis(dir / "src.wis");
 
   const std::string path = dir / "conv.Pak";
   TKestrovel maker(path);

@@ -122,7 +122,7 @@ TEST(ConvertLibrary, NamesAndKinds) {
 
 TEST(PrepareConvertImage, AlphaBecomesAMaskAndClearsHiddenPixels) {
   TempDir dir;
-  TGameImages target(dir / "t.pak", TImageType::t_Kestrovel);
+  TKestrovel target(dir / "t.pak");
   TDIB colour = test::PatternSprite(3, 2, 32, 4);
   TDIB alpha(3, 2, 8);
   alpha.SetRawAt(0, 0, 0);

@@ -32,8 +32,6 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
                                                 int bitCount,
                                                 const std::vector<TSpriteShape>& sprites) {
   std::unique_ptr<TGameImages> creator = CreateLibraryObject(path, type);
-  if (!creator)
-    creator = std::make_unique<TGameImages>(path, type);
   if (!creator->CreateFile(bitCount, "kestrovel"))
     return nullptr;
   creator.reset();

@@ -93,8 +93,6 @@ struct TKindCase {
 // crop, some tiny enough to be empty), compressed and with alpha as asked.
 std::unique_ptr<TGameImages> MakeMarginLibrary(const std::string& path, const TKindCase& c) {
   auto creator = CreateLibraryObject(path, c.Kind);
-  if (!creator)
-    creator = std::make_unique<TGameImages>(path, c.Kind);
   creator->CreateFile(c.Bits, kDefaultPakPassword);
   creator.reset();
   auto library = OpenLibrary(path, c.Kind);
@@ -168,9 +166,7 @@ TEST(ParallelBatch, ConvertMatchesConvertingOneEntryAtATime) {
     ASSERT_TRUE(result.Ok) << result.Error;
     log.ExpectInOrder(kEntries);
 
-    auto creator = target == TImageType::t_Kestrovel
-                       ? CreateLibraryObject(Named(dir, "b", target), target)
-                       : std::make_unique<TGameImages>(Named(dir, "b", target), target);
+    auto creator = CreateLibraryObject(Named(dir, "b", target), target);
     creator->CreateFile(source->BitCount(), kDefaultPakPassword);
     creator.reset();
     auto serial = OpenLibrary(Named(dir, "b", target), target);

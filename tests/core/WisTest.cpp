@@ -299,7 +299,7 @@ TEST_F(WisTest, EditsAreRefusedAndLeaveTheFileAlone) {
   wis.EndUpdate();
   EXPECT_EQ(wis.ImageCount(), 2);
   EXPECT_EQ(ReadFileBytes(path), file);
-  TGameImages creator(m_dir / "new.wis", TImageType::t_Wis);
+  TWis creator(m_dir / "new.wis");
   EXPECT_FALSE(creator.CreateFile(8, ""));
   EXPECT_FALSE(FileExists(m_dir / "new.wis"));
 }

@@ -117,7 +117,7 @@ class WzlTest : public ::testing::Test {
 
 TEST_F(WzlTest, CreateFileWritesAnEmptyPair) {
   const std::string path = PathOf("Monsters.wzl");
-  TGameImages creator(path, TImageType::t_Wzl);
+  TWzl creator(path);
   ASSERT_TRUE(creator.CreateFile(24, ""));
   const Bytes data = ReadFileBytes(path);
   const Bytes index = ReadFileBytes(PathOf("Monsters.wzx"));

@@ -30,9 +30,7 @@ std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, const std::str
 
 bool MakeLibrary(const std::string& path, TImageType type, int bitCount, int count, int w, int h,
                  int margin, const std::string& password) {
-  std::unique_ptr<TGameImages> creator = type == TImageType::t_Kestrovel
-                                             ? CreateLibraryObject(path, type)
-                                             : std::make_unique<TGameImages>(path, type);
+  std::unique_ptr<TGameImages> creator = CreateLibraryObject(path, type);
   if (!creator || !creator->CreateFile(bitCount, password))
     return false;
   creator.reset();
