@@ -2,6 +2,7 @@
 // right before the open, so mutated headers still get past the password check
 // and the index and entries are explored.
 #include <array>
+#include <span>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -12,7 +13,7 @@ namespace {
 void MakeCheckCodeMatch(std::vector<uint8_t>& file) {
   std::array<uint8_t, qv::kPakSignatureBytes> first{};
   std::copy_n(file.begin(), std::min(file.size(), first.size()), first.begin());
-  const int flavour = qv::PakFlavourOf(first.data());
+  const int flavour = qv::PakFlavourOf(first);
   const size_t at = flavour < 0 ? 0 : static_cast<size_t>(qv::PakHeaderPosition(flavour));
   if (flavour < 0 || file.size() < at + qv::kPakHeaderBytes)
     return;
@@ -20,7 +21,8 @@ void MakeCheckCodeMatch(std::vector<uint8_t>& file) {
   qv::TChain chain = headerKey.Chain;
   qv::DecryptChained(file.data() + at, file.data() + at, qv::kPakHeaderBytes, chain,
                      headerKey.KeyData);
-  auto header = qv::TPakFileHeader::FromBytes(file.data() + at);
+  auto header = qv::TPakFileHeader::FromBytes(
+      std::span<const uint8_t, qv::kPakHeaderBytes>(file.data() + at, qv::kPakHeaderBytes));
   // An empty check code with stored key material takes the old-file path.
   if (header.CheckCode[0] != 0 || flavour != 0) {
     header.SetCheckCode(qv::EncryptText(qv::kPakCheckText2, qv::kDefaultPakPassword));

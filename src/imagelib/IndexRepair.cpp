@@ -126,7 +126,7 @@ class TWzlWalker : public TDataWalker {
     if (pos + TWzlImageHead::kSize > m_size)
       return StopAt(Format("byte %lld holds only part of an entry header", at));
     const auto bytes = Read(pos, TWzlImageHead::kSize + 2);
-    const TWzlImageHead head = TWzlImageHead::Parse(bytes.data());
+    const TWzlImageHead head = TWzlImageHead::Parse(std::span(bytes).first<TWzlImageHead::kSize>());
     if (bytes[1] != 0 || bytes[2] != 0 || bytes[3] != 0 || head.PixelFormat > 7) {
       return StopAt(Format("no entry header at byte %lld", at));
     }

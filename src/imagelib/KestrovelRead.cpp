@@ -19,6 +19,12 @@ namespace {
 
 constexpr int64_t kCipherBlock = 20;
 
+// The legacy 12-byte head at the start of a deciphered 16-byte head.
+std::span<const uint8_t, kPakLegacyHeadBytes> LegacyPart(
+    const std::array<uint8_t, kPakImageHeadBytes>& head) {
+  return std::span<const uint8_t, kPakImageHeadBytes>(head).first<kPakLegacyHeadBytes>();
+}
+
 bool ValidBitCount(int bits) {
   return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
@@ -112,7 +118,7 @@ bool TKestrovel::ReadSignatureAndHeader() {
   // write checks it is still the file at the name.
   RememberFiles({{FFileName, m_FileStream.get()}});
   ReadLoaded(0, FHeaderInfo.data(), FHeaderInfo.size());
-  const int flavour = PakFlavourOf(FHeaderInfo.data());
+  const int flavour = PakFlavourOf(FHeaderInfo);
   if (flavour < 0)
     return false;
   m_btKestrovel = static_cast<uint8_t>(flavour);
@@ -125,7 +131,7 @@ bool TKestrovel::ReadSignatureAndHeader() {
   const TKeyMaterial& key = PakHeaderKey(flavour);
   TChain chain = key.Chain;
   DecryptChained(raw.data(), raw.data(), raw.size(), chain, key.KeyData);
-  FHeader = TPakFileHeader::FromBytes(raw.data());
+  FHeader = TPakFileHeader::FromBytes(raw);
   return true;
 }
 
@@ -304,7 +310,7 @@ void TKestrovel::LoadCurrentIndex() {
       ReadLoaded(offset, raw.data(), raw.size());
       TChain chain = FHeader.Chain;
       DecryptChained(raw.data(), raw.data(), raw.size(), chain, FHeader.KeyData);
-      const TPakImageHead head = TPakImageHead::FromBytes(raw.data());
+      const TPakImageHead head = TPakImageHead::FromBytes(raw);
       int64_t pixels = 0;  // the stored pixel bytes
       int64_t decoded = 0;
       if (head.Width > 0 && head.Height > 0) {
@@ -362,7 +368,7 @@ void TKestrovel::LoadLegacyIndex() {
       TImageData headOnly;
       headOnly.HeaderSize = kPakLegacyHeadBytes;
       headOnly.Image.assign(raw.begin(), raw.end());
-      const auto head = TPakLegacyImageHead::FromBytes(DecryptHead(headOnly).data());
+      const auto head = TPakLegacyImageHead::FromBytes(LegacyPart(DecryptHead(headOnly)));
       entry->boCompression = head.Compression == ctRLE || head.Compression == ctZlib;
       const int64_t decoded =
           head.Width > 0 && head.Height > 0 ? DibRowBytes(head.Width, FBitCount) * head.Height : 0;
@@ -414,7 +420,7 @@ TKestrovel::TDecodeResult TKestrovel::DecodeEntry(const TImageData& entry, TDeco
 }
 
 TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDecoded& out) const {
-  const TPakImageHead head = TPakImageHead::FromBytes(DecryptHead(entry).data());
+  const TPakImageHead head = TPakImageHead::FromBytes(DecryptHead(entry));
   out.X = head.X;
   out.Y = head.Y;
   out.Compression = head.DataLength > 0 ? 1 : 0;
@@ -486,7 +492,7 @@ TKestrovel::TDecodeResult TKestrovel::DecodeCurrent(const TImageData& entry, TDe
 }
 
 TKestrovel::TDecodeResult TKestrovel::DecodeLegacy(const TImageData& entry, TDecoded& out) const {
-  const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(DecryptHead(entry).data());
+  const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(LegacyPart(DecryptHead(entry)));
   out.X = head.X;
   out.Y = head.Y;
   out.Compression = head.Compression;
@@ -599,14 +605,14 @@ TGameImages::TEntrySummary TKestrovel::Summarize(int index) {
   int32_t dataLength = 0;
   bool alpha = false;
   if (legacy) {
-    const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(bytes.data());
+    const TPakLegacyImageHead head = TPakLegacyImageHead::FromBytes(LegacyPart(bytes));
     width = head.Width;
     height = head.Height;
     compression = head.Compression;
     summary.X = head.X;
     summary.Y = head.Y;
   } else {
-    const TPakImageHead head = TPakImageHead::FromBytes(bytes.data());
+    const TPakImageHead head = TPakImageHead::FromBytes(bytes);
     width = head.Width;
     height = head.Height;
     bits = BitsOfPixelFormat(head.PixelFormat);
@@ -714,7 +720,7 @@ const TPakImageHead* TKestrovel::GetImageInfo(int index) {
     return nullptr;
   const auto bytes = DecryptHead(entry);
   if (entry.HeaderSize == kPakLegacyHeadBytes) {
-    const TPakLegacyImageHead legacy = TPakLegacyImageHead::FromBytes(bytes.data());
+    const TPakLegacyImageHead legacy = TPakLegacyImageHead::FromBytes(LegacyPart(bytes));
     m_ImageInfo = TPakImageHead{};
     m_ImageInfo.PixelFormat = PixelFormatOfBits(FBitCount);
     m_ImageInfo.Width = legacy.Width;
@@ -724,7 +730,7 @@ const TPakImageHead* TKestrovel::GetImageInfo(int index) {
     const bool packed = legacy.Compression == ctRLE || legacy.Compression == ctZlib;
     m_ImageInfo.DataLength = packed ? entry.DataSize - entry.HeaderSize : 0;
   } else {
-    m_ImageInfo = TPakImageHead::FromBytes(bytes.data());
+    m_ImageInfo = TPakImageHead::FromBytes(bytes);
   }
   return &m_ImageInfo;
 }
@@ -738,7 +744,7 @@ std::optional<uint8_t> TKestrovel::CompressionOf(int index) const {
   const auto bytes = DecryptHead(entry);
   if (entry.HeaderSize == kPakLegacyHeadBytes)
     return bytes[0];
-  return TPakImageHead::FromBytes(bytes.data()).DataLength > 0 ? uint8_t{ctZlib} : uint8_t{ctRaw};
+  return TPakImageHead::FromBytes(bytes).DataLength > 0 ? uint8_t{ctZlib} : uint8_t{ctRaw};
 }
 
 }  // namespace qv

@@ -14,9 +14,9 @@
 
 namespace qv {
 
-bool HasPakSignature(const uint8_t* first13) {
+bool HasPakSignature(std::span<const uint8_t, kPakSignatureBytes> first) {
   // The container's own reader decides, so detection and opening agree.
-  return PakFlavourOf(first13) >= 0;
+  return PakFlavourOf(first) >= 0;
 }
 
 TImageType DetectImageType(const std::string& fileName) {
@@ -26,7 +26,7 @@ TImageType DetectImageType(const std::string& fileName) {
   if (SameTextAscii(ext, ".Wzl"))
     return TImageType::t_Wzl;
   if (SameTextAscii(ext, ".Pak")) {
-    std::array<uint8_t, 13> first{};
+    std::array<uint8_t, kPakSignatureBytes> first{};
     try {
       TFileStream stream(fileName, TFileStream::Mode::ReadOnly);
       stream.ReadAtZeroFill(0, first.data(), first.size());
@@ -35,7 +35,7 @@ TImageType DetectImageType(const std::string& fileName) {
       // Wil library, whose own open reports the failure.
       return TImageType::t_Wil;
     }
-    return HasPakSignature(first.data()) ? TImageType::t_Kestrovel : TImageType::t_Wil;
+    return HasPakSignature(first) ? TImageType::t_Kestrovel : TImageType::t_Wil;
   }
   return TImageType::t_Wil;
 }

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "imagelib/GameImages.h"
+#include "imagelib/PakRecords.h"
 
 namespace qv {
 
@@ -13,7 +15,7 @@ namespace qv {
 TImageType DetectImageType(const std::string& fileName);
 
 // True when 13 signature bytes name a Pak container.
-bool HasPakSignature(const uint8_t* first13);
+bool HasPakSignature(std::span<const uint8_t, kPakSignatureBytes> first);
 
 // The extension a library of a kind carries to be written (".wil", ".wis",
 // ".wzl", ".pak"); every other name is only ever viewed.

@@ -1,5 +1,7 @@
 #include "imagelib/PakRecords.h"
 
+#include "imagelib/SpriteHead.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -38,12 +40,12 @@ const TKeyMaterial& PakHeaderKey(int flavour) {
   return keys[static_cast<size_t>(flavour < 0 || flavour > 2 ? 2 : flavour)];
 }
 
-int PakFlavourOf(const uint8_t* first13) {
-  const std::string bytes(reinterpret_cast<const char*>(first13), kPakSignatureBytes);
+int PakFlavourOf(std::span<const uint8_t, kPakSignatureBytes> first) {
+  const std::string bytes(first.begin(), first.end());
   if (SameTextPrefix(bytes, kPakCheckText0, 5) || SameTextPrefix(bytes, "Kestrovel", 9)) {
     return 0;
   }
-  const std::string fileType = bytes.substr(1, std::min<size_t>(first13[0], 12));
+  const std::string fileType = bytes.substr(1, std::min<size_t>(first[0], 12));
   if (SameTextPrefix(fileType, kPakCheckText2, 10))
     return 2;
   if (SameTextPrefix(fileType, kPakCheckText1, 9))
@@ -51,7 +53,8 @@ int PakFlavourOf(const uint8_t* first13) {
   return -1;
 }
 
-TPakFileHeader TPakFileHeader::FromBytes(const uint8_t* p) {
+TPakFileHeader TPakFileHeader::FromBytes(std::span<const uint8_t, kPakHeaderBytes> bytes) {
+  const uint8_t* p = bytes.data();
   TPakFileHeader h;
   h.bt1 = p[0];
   std::copy(p + 1, p + 42, h.Title.begin());
@@ -137,17 +140,18 @@ void TPakFileHeader::SetCheckCode(const std::string& enciphered) {
             CheckCode.begin() + 1);
 }
 
-TPakImageHead TPakImageHead::FromBytes(const uint8_t* p) {
+TPakImageHead TPakImageHead::FromBytes(std::span<const uint8_t, kPakImageHeadBytes> bytes) {
+  const TSpriteHead head = TSpriteHead::Parse(bytes);
   TPakImageHead h;
-  h.PixelFormat = p[0];
-  h.Reserved1 = p[1];
-  h.Reserved2 = p[2];
-  h.HasAlpha = p[3];
-  h.Width = GetI16(p + 4);
-  h.Height = GetI16(p + 6);
-  h.X = GetI16(p + 8);
-  h.Y = GetI16(p + 10);
-  h.DataLength = GetI32(p + 12);
+  h.PixelFormat = head.Code;
+  h.Reserved1 = head.Extra[0];
+  h.Reserved2 = head.Extra[1];
+  h.HasAlpha = head.Extra[2];
+  h.Width = head.Width;
+  h.Height = head.Height;
+  h.X = head.X;
+  h.Y = head.Y;
+  h.DataLength = head.DataLength;
   return h;
 }
 
@@ -166,14 +170,16 @@ std::array<uint8_t, kPakImageHeadBytes> TPakImageHead::ToBytes() const {
   return out;
 }
 
-TPakLegacyImageHead TPakLegacyImageHead::FromBytes(const uint8_t* p) {
+TPakLegacyImageHead TPakLegacyImageHead::FromBytes(
+    std::span<const uint8_t, kPakLegacyHeadBytes> bytes) {
+  const TSpriteHead head = TSpriteHead::ParseShort(bytes);
   TPakLegacyImageHead h;
-  h.Compression = p[0];
-  std::copy(p + 1, p + 4, h.Reserved.begin());
-  h.Width = GetI16(p + 4);
-  h.Height = GetI16(p + 6);
-  h.X = GetI16(p + 8);
-  h.Y = GetI16(p + 10);
+  h.Compression = head.Code;
+  h.Reserved = head.Extra;
+  h.Width = head.Width;
+  h.Height = head.Height;
+  h.X = head.X;
+  h.Y = head.Y;
   return h;
 }
 

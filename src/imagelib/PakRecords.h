@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "crypto/ChainCipher.h"
@@ -42,7 +43,7 @@ const TKeyMaterial& PakHeaderKey(int flavour);
 // "ZQ7XV" or "Kestrovel", 2 when the length-prefixed text starts with
 // "KESTROVEL2", 1 when it starts with "KESTROVEL" (letter case ignored
 // everywhere); -1 when the file is no Pak container.
-int PakFlavourOf(const uint8_t* first13);
+int PakFlavourOf(std::span<const uint8_t, kPakSignatureBytes> first);
 
 // The 256-byte container header.
 struct TPakFileHeader {
@@ -63,7 +64,7 @@ struct TPakFileHeader {
   TKeyData KeyData{};
   TChain Chain{};
 
-  static TPakFileHeader FromBytes(const uint8_t* bytes);  // 256 bytes
+  static TPakFileHeader FromBytes(std::span<const uint8_t, kPakHeaderBytes> bytes);
   std::array<uint8_t, kPakHeaderBytes> ToBytes() const;
 
   void SetTitle(const std::string& text);
@@ -88,7 +89,7 @@ struct TPakImageHead {
   int16_t Y = 0;
   int32_t DataLength = 0;  // > 0: that many bytes of one zlib stream; else raw
 
-  static TPakImageHead FromBytes(const uint8_t* bytes);  // 16 bytes
+  static TPakImageHead FromBytes(std::span<const uint8_t, kPakImageHeadBytes> bytes);
   std::array<uint8_t, kPakImageHeadBytes> ToBytes() const;
 };
 
@@ -101,7 +102,7 @@ struct TPakLegacyImageHead {
   int16_t X = 0;
   int16_t Y = 0;
 
-  static TPakLegacyImageHead FromBytes(const uint8_t* bytes);  // 12 bytes
+  static TPakLegacyImageHead FromBytes(std::span<const uint8_t, kPakLegacyHeadBytes> bytes);
   std::array<uint8_t, kPakLegacyHeadBytes> ToBytes() const;
 };
 

@@ -1,5 +1,7 @@
 #include "imagelib/Wis.h"
 
+#include "imagelib/SpriteHead.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -21,17 +23,18 @@ int64_t PixelBudget(int64_t fileSize) {
 
 }  // namespace
 
-TWisHeader TWisHeader::Parse(const uint8_t* p) {
-  return {GetI32(p), GetI32(p + 4), GetI32(p + 8)};
+TWisHeader TWisHeader::Parse(std::span<const uint8_t, kSize> bytes) {
+  return {GetI32(bytes.data()), GetI32(bytes.data() + 4), GetI32(bytes.data() + 8)};
 }
 
-TWisImageHead TWisImageHead::Parse(const uint8_t* p) {
+TWisImageHead TWisImageHead::Parse(std::span<const uint8_t, kSize> bytes) {
+  const TSpriteHead sprite = TSpriteHead::ParseShort(bytes);
   TWisImageHead head;
-  head.Compressed = p[0];
-  head.Width = GetI16(p + 4);
-  head.Height = GetI16(p + 6);
-  head.X = GetI16(p + 8);
-  head.Y = GetI16(p + 10);
+  head.Compressed = sprite.Code;
+  head.Width = sprite.Width;
+  head.Height = sprite.Height;
+  head.X = sprite.X;
+  head.Y = sprite.Y;
   return head;
 }
 
@@ -112,7 +115,8 @@ void TWis::LoadIndex() {
         block.resize(static_cast<size_t>(blockEnd - blockStart));
         file->ReadAtZeroFill(blockStart, block.data(), block.size());
       }
-      const TWisHeader record = TWisHeader::Parse(block.data() + (pos - blockStart));
+      const TWisHeader record = TWisHeader::Parse(std::span<const uint8_t, TWisHeader::kSize>(
+          block.data() + (pos - blockStart), TWisHeader::kSize));
       if (record.OffSet < kFirstEntryOffset || record.Length < 1)
         break;
       lowest = pos;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct TWisHeader {
   int32_t temp3 = 0;   // not interpreted
 
   static constexpr int kSize = 12;
-  static TWisHeader Parse(const uint8_t* p);
+  static TWisHeader Parse(std::span<const uint8_t, kSize> bytes);
 };
 
 // The 12-byte header in front of every Wis entry.
@@ -31,7 +32,7 @@ struct TWisImageHead {
   int16_t Y = 0;
 
   static constexpr int kSize = 12;
-  static TWisImageHead Parse(const uint8_t* p);
+  static TWisImageHead Parse(std::span<const uint8_t, kSize> bytes);
 };
 
 // Unpacks Wis run-length data: a count byte n (1..255) and a value give n

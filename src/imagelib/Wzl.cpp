@@ -7,6 +7,7 @@
 
 #include "crypto/InflateProbe.h"
 #include "crypto/ZlibCodec.h"
+#include "imagelib/SpriteHead.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
 #include "util/CommitRecord.h"
@@ -79,21 +80,22 @@ std::array<uint8_t, 44> AddressTitleArea() {
 
 }  // namespace
 
-TWzlImageHead TWzlImageHead::Parse(const uint8_t* p) {
+TWzlImageHead TWzlImageHead::Parse(std::span<const uint8_t, kSize> bytes) {
+  const TSpriteHead sprite = TSpriteHead::Parse(bytes);
   TWzlImageHead head;
-  head.PixelFormat = p[0];
-  head.Width = GetI16(p + 4);
-  head.Height = GetI16(p + 6);
-  head.X = GetI16(p + 8);
-  head.Y = GetI16(p + 10);
-  head.DataLength = GetI32(p + 12);
+  head.PixelFormat = sprite.Code;
+  head.Width = sprite.Width;
+  head.Height = sprite.Height;
+  head.X = sprite.X;
+  head.Y = sprite.Y;
+  head.DataLength = sprite.DataLength;
   return head;
 }
 
 std::optional<TWzlImageHead> TWzlImageHead::FromEntry(const TImageData& entry) {
-  if (entry.Image.size() < static_cast<size_t>(kSize))
+  if (entry.Image.size() < size_t{kSize})
     return std::nullopt;
-  return Parse(entry.Image.data());
+  return Parse(std::span<const uint8_t, kSize>(entry.Image.data(), kSize));
 }
 
 void TWzlImageHead::Write(uint8_t* p) const {
@@ -276,7 +278,7 @@ void TWzl::LoadEntries(const TIndexTable& table, int64_t fileSize) {
 void TWzl::ReadEntry(TImageData& entry, size_t number, int64_t fileSize) {
   std::array<uint8_t, TWzlImageHead::kSize> headBytes{};
   m_FileStream->ReadAtZeroFill(entry.OffSet, headBytes.data(), headBytes.size());
-  const TWzlImageHead head = TWzlImageHead::Parse(headBytes.data());
+  const TWzlImageHead head = TWzlImageHead::Parse(headBytes);
   entry.HeaderSize = TWzlImageHead::kSize;
   entry.boCompression = head.DataLength > 0;
   if (entry.OffSet + int64_t{TWzlImageHead::kSize} > fileSize) {

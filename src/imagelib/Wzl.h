@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct TWzlImageHead {
   int32_t DataLength = 0;  // > 0: that many zlib bytes follow; else raw rows
 
   static constexpr int kSize = 16;
-  static TWzlImageHead Parse(const uint8_t* p);
+  static TWzlImageHead Parse(std::span<const uint8_t, kSize> bytes);
   // The header at the start of an entry's stored bytes; nothing for an
   // empty entry or one too short to hold a header.
   static std::optional<TWzlImageHead> FromEntry(const TImageData& entry);

@@ -99,7 +99,7 @@ void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName) {
   const std::string path = fileName.empty() ? list.PasswordFile() : fileName;
   std::string text;
   if (FileExists(path)) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, kListFileReadCap);
     text = DecodeTextFile(std::string(bytes.begin(), bytes.end()));
   } else {
     text = list.AppDir + "Data" + PathDelim + "Velquist.Pak|" + kDefaultPakPassword;

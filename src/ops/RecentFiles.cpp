@@ -40,7 +40,7 @@ void TRecentFiles::Load() {
   const std::string path = ConfigPath();
   if (FileExists(path)) {
     try {
-      const std::vector<uint8_t> bytes = ReadFileBytes(path);
+      const std::vector<uint8_t> bytes = ReadFileBytes(path, kListFileReadCap);
       std::string text(bytes.begin(), bytes.end());
       m_boBom = text.compare(0, 3, kUtf8Bom) == 0;
       if (m_boBom)

@@ -149,9 +149,13 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path, int64_t maxBytes) {
   TFileStream stream(path, TFileStream::Mode::ReadOnly);
   const int64_t size = stream.Size();
+  if (size < 0 || size > maxBytes) {
+    throw EFileError(path + ": " + std::to_string(size) + " bytes, more than the " +
+                     std::to_string(maxBytes) + " such a file may hold");
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const size_t got = stream.ReadAt(0, bytes.data(), bytes.size());
   bytes.resize(got);

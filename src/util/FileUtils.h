@@ -65,8 +65,16 @@ std::string WriteRefusal(const std::string& path, bool inPlace = false);
 // cannot be synced only weakens the guarantee against a power cut.
 void SyncFolder(const std::string& folder);
 
-// Reads a whole (small) file. Throws EFileError when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The most any whole-file read takes: library files address their bytes
+// with 32-bit offsets, so no file the program reads whole is larger.
+inline constexpr int64_t kWholeFileReadCap = int64_t{0x7FFFFFFF};
+// The most a settings or list file (Pak.txt, Config.ini) may hold.
+inline constexpr int64_t kListFileReadCap = int64_t{16} << 20;
+
+// Reads a whole file. Throws EFileError when it cannot be read or holds
+// more than maxBytes, so a hostile or mistaken file never makes the program
+// allocate without bound.
+std::vector<uint8_t> ReadFileBytes(const std::string& path, int64_t maxBytes = kWholeFileReadCap);
 
 // An open file descriptor, read-write where the system allows it. Reads at
 // an offset never move a shared position, so several threads may read at once.

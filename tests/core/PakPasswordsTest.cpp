@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "KestrovelFixture.h"
 #include "ops/PakPasswords.h"
+#include "util/FileUtils.h"
 
 namespace qv {
 namespace {
@@ -111,6 +113,19 @@ TEST(PakPasswords, FileEncodings) {
   LoadPakPasswords(list, dir / "bad.txt");
   ASSERT_EQ(list.Items.size(), 2u);
   EXPECT_EQ(list.Items[1].sFileName, "ok.pak");
+}
+
+// A list file far larger than any list is refused before anything is
+// allocated for it, and the list held stays as it was.
+TEST(PakPasswords, OversizedListIsRefused) {
+  TempDir dir;
+  test::WriteFile(dir / "huge.txt", Bytes("a.pak|x\n"));
+  std::filesystem::resize_file(dir / "huge.txt", kListFileReadCap + 1);  // sparse
+  TPakPasswordList list;
+  list.Items = {{"kept.pak", "pw"}};
+  EXPECT_THROW(LoadPakPasswords(list, dir / "huge.txt"), EFileError);
+  ASSERT_EQ(list.Items.size(), 1u);
+  EXPECT_EQ(list.Items[0].sFileName, "kept.pak");
 }
 
 TEST(PakPasswords, MissingListSaveAndReload) {
