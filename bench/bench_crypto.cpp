@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crypto/ChainCipher.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/ZlibCodec.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "crypto/ZlibCodec.h"
-#include "crypto/ZlibError.h"
+#include "codec/ZlibCodec.h"
+#include "codec/ZlibError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2)

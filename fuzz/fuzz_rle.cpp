@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/PixelPacking.h"
-#include "crypto/Rle.h"
-#include "crypto/ZlibError.h"
+#include "codec/PixelPacking.h"
+#include "codec/Rle.h"
+#include "codec/ZlibError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4)

@@ -85,7 +85,6 @@ void TGameImages::Initialize() {}
 
 void TGameImages::Finalize() {
   m_Images.clear();
-  m_IndexList.clear();
   Source.reset();
   ForgetOpenState();
 }

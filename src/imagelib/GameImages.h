@@ -70,28 +70,27 @@ class TGameImages {
   TGameImages(const TGameImages&) = delete;
   TGameImages& operator=(const TGameImages&) = delete;
 
-  // Slot 0 is BuildImageData (protected, below).
-  virtual TGraphic* GetBitmap(int index);          // slot 1
-  virtual TPoint GetPoint(int index);              // slot 2
-  virtual void SetPoint(int index, TPoint point);  // slot 3
-  virtual std::unique_ptr<TDIB> FillDIB();         // slot 4
-  virtual void Initialize();                       // slot 5
-  virtual void Finalize();                         // slot 6
-  virtual void BeginUpdate(int index);             // slot 7
-  virtual void EndUpdate();                        // slot 8
-  // Slot 9: ConvertEntry, then AppendConverted.
+  virtual TGraphic* GetBitmap(int index);
+  virtual TPoint GetPoint(int index);
+  virtual void SetPoint(int index, TPoint point);
+  virtual std::unique_ptr<TDIB> FillDIB();
+  virtual void Initialize();
+  virtual void Finalize();
+  virtual void BeginUpdate(int index);
+  virtual void EndUpdate();
+  // Appends a copy of an entry of another library (ConvertEntry, then
+  // AppendConverted).
   void Convert(const TImageData* source, const TGameImages& sourceLib, bool compress);
-  virtual bool CreateFile(int bitCount, const std::string& password);                  // slot 10
-  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);            // slot 11
-  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);    // slot 12
-  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);  // slot 13
-  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);    // slot 14
-  virtual bool Replace(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                       TDIB* alpha);  // slot 15
-  virtual bool Insert(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress,
-                      TDIB* alpha);  // slot 16
-  bool AutoChange(int index);        // slot 17: CroppedEntry, then PutCropped
-  virtual void AutoChangeAll();      // slot 18
+  virtual bool CreateFile(int bitCount, const std::string& password);
+  virtual std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y);
+  virtual bool Add(TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);
+  virtual bool Delete(int startIndex, int stopIndex, const TNotifyEvent& onProgress);
+  virtual bool Fill(int startIndex, int stopIndex, const TNotifyEvent& onProgress);
+  virtual bool Replace(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);
+  virtual bool Insert(int index, TDIB& bitmap, int32_t x, int32_t y, bool compress, TDIB* alpha);
+  // Crops one entry's margins (CroppedEntry, then PutCropped).
+  bool AutoChange(int index);
+  virtual void AutoChangeAll();
 
   // The batch steps split in two, so the costly half (decoding,
   // compressing) can run for several entries at once on worker threads while
@@ -255,7 +254,8 @@ class TGameImages {
   int32_t m_nSize = 0;
 
  protected:
-  // Slot 0; changes nothing in the library (see MakeEntry).
+  // The stored entry of a picture in the kind's layout; changes nothing in
+  // the library (see MakeEntry).
   virtual std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y,
                                                      bool compress, TDIB* alpha) const;
 
@@ -419,7 +419,6 @@ class TGameImages {
   std::vector<TInPlaceWrite> m_InPlaceWrites;
   uint64_t m_nOpenGeneration = 0;
 
-  std::vector<void*> m_IndexList;  // unused by most kinds; kept for the record layout
   std::unique_ptr<TDIB> SpaceDIB;
   bool FDenyReadWrite = false;
   std::string FFileName;

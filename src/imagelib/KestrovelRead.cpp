@@ -6,9 +6,9 @@
 #include <map>
 #include <span>
 
-#include "crypto/InflateProbe.h"
-#include "crypto/PixelPacking.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/InflateProbe.h"
+#include "codec/PixelPacking.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
 #include "util/ByteIO.h"
 #include "util/TextUtils.h"

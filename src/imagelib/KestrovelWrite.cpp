@@ -5,9 +5,9 @@
 #include <limits>
 #include <span>
 
-#include "crypto/PixelPacking.h"
-#include "crypto/Rle.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/PixelPacking.h"
+#include "codec/Rle.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
 #include "util/ByteIO.h"

@@ -82,8 +82,8 @@ class TWis : public TGameImages {
   void LoadIndex();
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
 
-  // The index records. They are kept typed here; the base's untyped
-  // m_IndexList stays empty, and m_Images too.
+  // The index records (the base's m_Images stays empty: entries are read
+  // from the file on request).
   std::vector<TWisHeader> FIndexRecords;
   int32_t FIndexOffset = 0;
   int64_t FIndexStart = 0;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <map>
 
-#include "crypto/InflateProbe.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/InflateProbe.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/SpriteHead.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"

@@ -108,7 +108,6 @@ class TWzl : public TPairedLibrary {
   static std::string IndexFileName(const std::string& fileName);
 
   std::array<uint8_t, kFileHeaderSize> FHeader{};
-  TRGBQuads RGBQuads{};  // kept for the record layout; Wzl files store no palette
 
  protected:
   std::unique_ptr<TImageData> BuildImageData(TDIB& bitmap, int32_t x, int32_t y, bool compress,

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "KestrovelFixture.h"
-#include "crypto/Rle.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/Rle.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KestrovelFixture.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
 #include "imagelib/Wil.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "crypto/PixelPacking.h"
-#include "crypto/Rle.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/PixelPacking.h"
+#include "codec/Rle.h"
+#include "codec/ZlibCodec.h"
 
 namespace qv {
 namespace {

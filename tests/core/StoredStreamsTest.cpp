@@ -13,7 +13,7 @@
 
 #include "KestrovelFixture.h"
 #include "crypto/ChainCipher.h"
-#include "crypto/PixelPacking.h"
+#include "codec/PixelPacking.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wzl.h"

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "imagelib/LibraryKind.h"
-#include "imagelib/MapFiles.h"
 #include "util/ByteIO.h"
+#include "util/FileSnapshot.h"
 #include "util/FileUtils.h"
 
 namespace qv {
@@ -313,9 +313,9 @@ TEST_F(WisTest, KindIsDetectedAndOpened) {
   EXPECT_EQ(library->ImageCount(), 1);
 }
 
-TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
+TEST_F(WisTest, FileSnapshotHoldsTheWholeFile) {
   const Bytes bytes = WisPixels(100, 3, 9);
-  TMapFileStream map;
+  TFileSnapshot map;
   ASSERT_TRUE(map.LoadFromFile(Write(bytes, "a.bin")));
   EXPECT_TRUE(map.Initialized());
   ASSERT_EQ(map.Size(), 300);

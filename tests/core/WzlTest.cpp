@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/ZlibCodec.h"
+#include "codec/ZlibCodec.h"
 #include "imagelib/LibraryKind.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/ZlibCodec.h"
+#include "codec/ZlibCodec.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "crypto/Rle.h"
+#include "codec/Rle.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "imagelib/MapFiles.h"
+#include "util/FileSnapshot.h"
 
 #include "util/FileUtils.h"
 
 namespace qv {
 
-TMapFileStream::~TMapFileStream() {
+TFileSnapshot::~TFileSnapshot() {
   Release();
 }
 
-void TMapFileStream::Release() {
+void TFileSnapshot::Release() {
   FMemory.clear();
   FMemory.shrink_to_fit();
   FSize = 0;
@@ -16,7 +16,7 @@ void TMapFileStream::Release() {
   FInitialized = false;
 }
 
-bool TMapFileStream::LoadFromFile(const std::string& fileName) {
+bool TFileSnapshot::LoadFromFile(const std::string& fileName) {
   Release();
   FFileName = fileName;
   if (!FileExists(fileName))

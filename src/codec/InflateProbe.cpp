@@ -1,4 +1,4 @@
-#include "crypto/InflateProbe.h"
+#include "codec/InflateProbe.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
-#include "crypto/PixelPacking.h"
+#include "codec/PixelPacking.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "crypto/Rle.h"
-#include "crypto/ZlibCodec.h"
+#include "codec/Rle.h"
+#include "codec/ZlibCodec.h"
 
 namespace qv {
 

@@ -12,12 +12,12 @@ namespace qv {
 // memory rather than a mapping of the file: a mapped file that another
 // program cuts short while it is scanned would stop this one with a bus
 // error, a snapshot cannot. Releasing the object frees the block.
-class TMapFileStream {
+class TFileSnapshot {
  public:
-  TMapFileStream() = default;
-  ~TMapFileStream();
-  TMapFileStream(const TMapFileStream&) = delete;
-  TMapFileStream& operator=(const TMapFileStream&) = delete;
+  TFileSnapshot() = default;
+  ~TFileSnapshot();
+  TFileSnapshot(const TFileSnapshot&) = delete;
+  TFileSnapshot& operator=(const TFileSnapshot&) = delete;
 
   // Reads the whole file. Anything held before is released first. Returns
   // false (holding nothing) when the file cannot be read or is empty.

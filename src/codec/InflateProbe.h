@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "crypto/ZlibError.h"
+#include "codec/ZlibError.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "crypto/ZlibCodec.h"
+#include "codec/ZlibCodec.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

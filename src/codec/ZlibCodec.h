@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "crypto/ZlibError.h"
+#include "codec/ZlibError.h"
 
 namespace qv {
 
