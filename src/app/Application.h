@@ -14,8 +14,9 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Loads Qt's Chinese translations (standard buttons read "确定", "取消")
-  // and sets the window font. Tests call it on their own application object.
+  // Starts in Chinese (Qt's standard buttons read "确定", "取消"; the
+  // program's language is chosen later, ApplyLanguage) and sets the window
+  // font. Tests call it on their own application object.
   static void ApplyAppearance(QApplication& app);
   // Writes one unhandled error to the log in g_sAppDir.
   static void LogUnhandled(const char* message);

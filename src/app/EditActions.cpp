@@ -1,5 +1,6 @@
 #include "app/EditActions.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/Translation.h"
 #include "app/UndoActions.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
@@ -52,12 +54,18 @@ QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
   return dialog;
 }
 
-const QStringList kPictureFilters = {QString::fromUtf8("PNG文件 (*.PNG *.png)"),
-                                     QString::fromUtf8("BMP文件 (*.bmp *.BMP)"),
-                                     QString::fromUtf8("TGA文件 (*.TGA *.tga)")};
-const QStringList kExportFilters = {QString::fromUtf8("PNG 文件 (*.PNG *.png)"),
-                                    QString::fromUtf8("BMP 文件 (*.BMP *.bmp)"),
-                                    QString::fromUtf8("TGA 文件 (*.TGA *.tga)")};
+QStringList PictureFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP文件 (*.bmp *.BMP)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA文件 (*.TGA *.tga)")};
+}
+
+// By the item position of the export formats (PNG, BMP, TGA).
+QStringList ExportFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG 文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP 文件 (*.BMP *.bmp)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA 文件 (*.TGA *.tga)")};
+}
 
 }  // namespace
 
@@ -67,11 +75,15 @@ TEditActions::TEditActions(TfrmMain& main)
       m_saveDialog1(MakeFileDialog(&main, QFileDialog::AcceptSave)),
       m_saveDialog2(MakeFileDialog(&main, QFileDialog::AcceptSave)) {
   m_opd1->setFileMode(QFileDialog::ExistingFile);
-  m_opd1->setNameFilters(kPictureFilters);
-  m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
-  m_saveDialog1->setNameFilters(kExportFilters);
+  RetranslateUi();
   // The creation dialog asks before a new library replaces an existing
   // file (the creation is then told it may replace it).
+}
+
+void TEditActions::RetranslateUi() {
+  m_opd1->setNameFilters(PictureFilters());
+  m_saveDialog1->setWindowTitle(QCoreApplication::translate("qv::TEditActions", "保存为图片文件"));
+  m_saveDialog1->setNameFilters(ExportFilters());
 }
 
 void TEditActions::Connect() {
@@ -113,17 +125,18 @@ void TEditActions::ToolButtonCreateFileClick() {
   QString filter;
   switch (params.Kind) {
     case TCreateKind::Wil:
-      title = QString::fromUtf8("创建Wil文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wil *.wil)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wil文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wil *.wil)");
       params.BitCount = CreateBitCountFromItem(dialog->RadioGroupBitCount->ItemIndex());
       break;
     case TCreateKind::Wzl:
-      title = QString::fromUtf8("创建Wzl文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wzl *.wzl)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wzl文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wzl *.wzl)");
       break;
     case TCreateKind::Pak:
-      title = QString::fromUtf8("创建Pak文件");
-      filter = QString::fromUtf8("[quorvane.dev] 资源文件 (*.Pak *.pak)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Pak文件");
+      filter =
+          QCoreApplication::translate("qv::TEditActions", "[quorvane.dev] 资源文件 (*.Pak *.pak)");
       params.Password = dialog->EditPassWord->text().toStdString();
       if (params.Password.empty())
         params.Password = "kestrovel";
@@ -153,7 +166,7 @@ void TEditActions::ToolButtonCreateFileClick() {
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonPassWordClick() {
@@ -197,7 +210,7 @@ void TEditActions::ImportPicture(const QString& fileName) {
   if (!picture.Image) {
     // A picture that cannot be read is a failed import, said as such.
     WriteLog(g_sAppDir, picture.Error, true);
-    ShowMessage(&m_main, QString::fromUtf8(kImportFailed), QString::fromStdString(picture.Error));
+    ShowMessage(&m_main, ResultText(kImportFailed), QString::fromStdString(picture.Error));
     return;
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
@@ -224,7 +237,7 @@ void TEditActions::ImportPicture(const QString& fileName) {
   m_main.RefreshGrid();
   if (!result.Ok)
     WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
@@ -235,7 +248,7 @@ void TEditActions::ToolButtonSaveBMPClick() {
   if (current >= g_GameImages->ImageCount())
     return;
   const auto formatOf = [this] {
-    const int i = kExportFilters.indexOf(m_saveDialog1->selectedNameFilter());
+    const int i = ExportFilters().indexOf(m_saveDialog1->selectedNameFilter());
     return i < 0 ? TSingleFormat::Png : static_cast<TSingleFormat>(i);
   };
   const QString number = QString::asprintf("%.5d", current);
@@ -253,7 +266,7 @@ void TEditActions::ToolButtonSaveBMPClick() {
       ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format);
   if (!result.Ok() && !result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
+  ShowMessage(&m_main, ResultText(result.Message()));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
@@ -291,7 +304,7 @@ bool TEditActions::ApplyOffset(int entry, TPoint point) {
   // read again: show it as it is).
   WriteLog(g_sAppDir, result.Error, true);
   m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
   return false;
 }
 
@@ -319,7 +332,7 @@ void TEditActions::ToolButtonXYClick() {
   // The preview (in the anchor view, its place) and the status line show
   // the new offset at once.
   m_main.StatusRefresh(current);
-  ShowMessage(&m_main, QString::fromUtf8(kOffsetChanged));
+  ShowMessage(&m_main, ResultText(kOffsetChanged));
 }
 
 void TEditActions::MoveOffset(int dx, int dy) {
@@ -398,8 +411,7 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
@@ -443,8 +455,7 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     WriteLog(g_sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

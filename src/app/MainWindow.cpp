@@ -28,6 +28,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/Translation.h"
 #include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/ChangePasswordDlg.h"
@@ -80,9 +81,9 @@ TfrmMain::~TfrmMain() {
 }
 
 QString TfrmMain::Caption() {
-  QString caption = QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
+  QString caption = tr("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
 #ifdef QV_64BIT
-  caption += QString::fromUtf8(" 64位");
+  caption += tr(" 64位");
 #endif
   return caption;
 }
@@ -142,6 +143,7 @@ void TfrmMain::ConnectSignals() {
   connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
   connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
   connect(m_toolBar->ToolButtonClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(m_toolBar, &TMainToolBar::LanguageChosen, this, &TfrmMain::ChooseLanguage);
 }
 
 void TfrmMain::CreateForms() {
@@ -179,9 +181,8 @@ void TfrmMain::FileListDoubleClick() {
 
 void TfrmMain::FindFile() {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(this, QString::fromUtf8("文件查找"), QString::fromUtf8("输入文件名称:"),
-                            QLineEdit::Normal, QString(), &ok);
+  const QString text = QInputDialog::getText(this, tr("文件查找"), tr("输入文件名称:"),
+                                             QLineEdit::Normal, QString(), &ok);
   if (!ok || text.isEmpty())
     return;
   const std::string wanted = ExtractFileStem(text.toStdString());
@@ -245,9 +246,8 @@ void TfrmMain::DrawGridSelectCell(int column, int row) {
     if (!ShowEntry(entry))
       return;
     m_status->SetText(2, QStringLiteral("%1/%2").arg(entry + 1).arg(g_GameImages->ImageCount()));
-    m_status->SetText(
-        3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry,
-                                         g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
+    m_status->SetText(3, QString::fromStdString(SpriteLine(entry, g_nImageWidth, g_nImageHeight,
+                                                           g_nImageX, g_nImageY)));
     const std::optional<std::string> kind = EntryKindLine(*g_GameImages, entry);
     if (kind)
       m_status->SetText(4, QString::fromStdString(*kind));
@@ -289,9 +289,8 @@ void TfrmMain::StatusRefresh(int n) {
     m_status->SetText(3, QString());
     return;
   }
-  m_status->SetText(
-      3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n, g_nImageWidth,
-                                       g_nImageHeight, g_nImageX, g_nImageY)));
+  m_status->SetText(3, QString::fromStdString(
+                           SpriteLine(n, g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
 }
 
 void TfrmMain::CloseLibrary() {
@@ -313,6 +312,41 @@ void TfrmMain::EnableEditButtons(bool enabled) {
   m_toolBar->ToolButtonAdd->setEnabled(enabled);
   m_toolBar->ToolButtonAddMany->setEnabled(enabled);
   m_toolBar->ToolButtonDel->setEnabled(enabled);
+}
+
+void TfrmMain::ChooseLanguage(TLanguage language) {
+  // Applied at once (every window sets its texts anew) and kept for the
+  // next start.
+  ApplyLanguage(language);
+  m_view->SaveLanguage(language);
+}
+
+void TfrmMain::RetranslateUi() {
+  setWindowTitle(Caption());
+  if (m_view)
+    m_view->RetranslateUi();
+  if (m_openFlow)
+    m_openFlow->RetranslateUi();
+  if (m_actions)
+    m_actions->RetranslateUi();
+  // The panes that hold words: the kind line, the sprite line, and why the
+  // library is read-only.
+  if (!g_GameImages)
+    return;
+  m_status->SetText(4, QString::fromStdString(OpenKindLine(*g_GameImages)));
+  if (m_grid->HasCursor()) {
+    StatusRefresh(g_nSelectIndex);
+    const std::optional<std::string> kind = EntryKindLine(*g_GameImages, g_nSelectIndex);
+    if (kind)
+      m_status->SetText(4, QString::fromStdString(*kind));
+  }
+  m_status->SetText(5, ReadOnlyLine(*g_GameImages));
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -357,8 +391,7 @@ void TfrmMain::OpenHomePage() {
   const QUrl url = HomePageUrl();
   if (!UrlOpener()(url)) {
     // No browser took the address: say so, and give it to copy.
-    ShowMessage(this,
-                QString::fromUtf8("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
+    ShowMessage(this, tr("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
 #include "app/PakAccess.h"
+#include "app/Translation.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
@@ -22,17 +24,17 @@ namespace qv {
 TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
     : TBusyDialog(&main),
       EditPassword(new QLineEdit(this)),
-      CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
+      CheckBoxBack(new QCheckBox(this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
-      m_main(main) {
-  setWindowTitle(QString::fromUtf8("Pak文件密码修改"));
+      m_main(main),
+      m_passwordLabel(new QLabel(this)) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   CheckBoxBack->setChecked(true);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QString::fromUtf8("新密码:"), this));
+  row->addWidget(m_passwordLabel);
   row->addWidget(EditPassword, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxBack);
@@ -40,7 +42,6 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnStop);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止修改；原文件保持不变"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -48,12 +49,29 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   layout->addLayout(buttons);
   layout->addStretch(1);
   layout->addWidget(ProgressBar);
-  setFixedSize(348, 139);
   connect(BitBtnOK, &QPushButton::clicked, this, &TFrmChangePassword::BitBtnOKClick);
   connect(BitBtnStop, &QPushButton::clicked, this, [this] {
     m_cancel.Cancel();
     BitBtnStop->setEnabled(false);
   });
+  RetranslateUi();
+}
+
+void TFrmChangePassword::RetranslateUi() {
+  setWindowTitle(tr("Pak文件密码修改"));
+  m_passwordLabel->setText(tr("新密码:"));
+  CheckBoxBack->setText(tr("备份原文件"));
+  BitBtnOK->setText(tr("开始修改"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止修改；原文件保持不变"));
+  // Its usual size, wider when the words of a language need it.
+  setFixedSize(sizeHint().expandedTo(QSize(348, 139)));
+}
+
+void TFrmChangePassword::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  TBusyDialog::changeEvent(event);
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
@@ -100,7 +118,7 @@ void TFrmChangePassword::BitBtnOKClick() {
   const std::string details = result.Error.empty() ? result.ListError : result.Error;
   if (!details.empty())
     WriteLog(g_sAppDir, details, true);
-  ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(details));
+  ShowMessage(this, ResultText(result.Message), QString::fromStdString(details));
 }
 
 }  // namespace qv

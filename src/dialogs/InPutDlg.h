@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QPushButton;
 
 namespace qv {
@@ -28,6 +29,14 @@ class TfrmInPutDlg : public QDialog {
   TRadioGroup* RadioGroup1;  // "是否压缩"
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "坐标"
 };
 
 }  // namespace qv

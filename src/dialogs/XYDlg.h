@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QPushButton;
 
 namespace qv {
@@ -21,6 +22,14 @@ class TfrmXYDlg : public QDialog {
   TIntEdit* EditY;
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "坐标"
 };
 
 }  // namespace qv
