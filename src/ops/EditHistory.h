@@ -139,6 +139,10 @@ class TEditHistory {
   THistoryResult Move(TGameImages& library, bool redo);
   void TakeBack(TGameImages& library, TStep& step);
   void MakeAgain(TGameImages& library, TStep& step);
+  // Puts the entries a step keeps in place of the ones the library holds
+  // there now, saves, and keeps those instead: the same swap undoes and
+  // redoes a step that rewrote the files.
+  void SpliceBack(TGameImages& library, TStep& step);
   // The entries of a step that neither saved nor changed the count are
   // swapped in memory (their bytes were written where they lie).
   static void SwapEntries(TGameImages& library, TStep& step);
