@@ -355,7 +355,7 @@
     </message>
     <message>
         <source>设置密码</source>
-        <translation>Password</translation>
+        <translation>Set a password</translation>
     </message>
     <message>
         <source>密码:</source>
@@ -703,7 +703,7 @@ drag the image or press Ctrl+arrow keys to change the offset (Ctrl+Shift+arrow k
     </message>
     <message>
         <source>设置密码</source>
-        <translation>Password</translation>
+        <translation>Set a password</translation>
     </message>
     <message>
         <source>密码:</source>
@@ -770,7 +770,7 @@ drag the image or press Ctrl+arrow keys to change the offset (Ctrl+Shift+arrow k
     </message>
     <message>
         <source>删除方式</source>
-        <translation>Delete how</translation>
+        <translation>How to delete</translation>
     </message>
     <message>
         <source>彻底删除</source>

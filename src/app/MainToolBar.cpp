@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/Translation.h"
 
@@ -147,6 +148,13 @@ void TMainToolBar::RetranslateUi() {
   ToolButtonClose->setText(tr("退出"));
   ToolButtonUndo->setText(tr("撤销"));
   ToolButtonRedo->setText(tr("重做"));
+  // A button keeps its usual width unless its caption needs more: the tool
+  // bar then moves buttons into its overflow menu rather than cut captions.
+  for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
+    QToolButton* button = it.key();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+    button->setMinimumWidth(std::max(it.value(), needed));
+  }
   // A new caption takes a button's shortcut away (it would be the caption's
   // mnemonic): the keys come back.
   for (const TButtonKeys& key : kButtonKeys)
@@ -192,6 +200,7 @@ void TMainToolBar::changeEvent(QEvent* event) {
 
 QToolButton* TMainToolBar::AddButton(int glyph, int width) {
   auto* button = new QToolButton(this);
+  m_widths.insert(button, width);
   button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(glyph)));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);

@@ -77,6 +77,7 @@ class TMainToolBar : public QToolBar {
   void KeepKeysInOverflow(QToolButton* button, const QKeySequence& keys);
   QMenu* m_popupMenuDown;
   QMenu* m_languageMenu;
+  QHash<QToolButton*, int> m_widths;  // each button's usual width
   QHash<QObject*, QPair<QShortcut*, QKeySequence>> m_standIns;
 };
 

@@ -93,6 +93,9 @@ QWidget* TPreviewPane::BuildViewControls() {
   for (int step : TPreviewView::ZoomSteps())
     m_zoomBox->addItem(QStringLiteral("%1×").arg(step), step);
   m_backgroundBox = new QComboBox(box);
+  // Both boxes fit their items in whichever language is shown.
+  m_zoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  m_backgroundBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   m_backgroundBox->addItems({QString(), QString(), QString(), QString()});
   m_anchorCheck = new QCheckBox(box);
   m_zoomLabel = new QLabel(box);

@@ -65,10 +65,10 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
   SaveDialog->setDefaultSuffix(QStringLiteral("Data"));
 
   auto* files = new QFormLayout;
-  files->addRow(QString(), EditFileDir);
-  files->addRow(QString(), EditSaveDir);
+  AddFieldRow(files, EditFileDir);
+  AddFieldRow(files, EditSaveDir);
   auto* passwordForm = new QFormLayout(GroupBox1);
-  passwordForm->addRow(QString(), EditPassWord);
+  AddFieldRow(passwordForm, EditPassWord);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);

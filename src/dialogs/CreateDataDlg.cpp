@@ -33,7 +33,7 @@ TFrmCreateData::TFrmCreateData(QWidget* parent)
   RadioGroup->SetItemIndex(0);
   RadioGroupBitCount->SetItemIndex(0);
   auto* form = new QFormLayout(GroupBox1);
-  form->addRow(QString(), EditPassWord);
+  AddFieldRow(form, EditPassWord);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);

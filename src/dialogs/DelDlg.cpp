@@ -30,8 +30,8 @@ TfrmDelDlg::TfrmDelDlg(QWidget* parent)
       ProgressBar(new QProgressBar(this)),
       m_group(new QGroupBox(this)) {
   auto* form = new QFormLayout(m_group);
-  form->addRow(QString(), EditX);
-  form->addRow(QString(), EditY);
+  AddFieldRow(form, EditX);
+  AddFieldRow(form, EditY);
   RadioGroup->SetItemIndex(0);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -50,8 +50,8 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
   folderRow->addWidget(RzLabel);
   folderRow->addWidget(EditFileDir, 1);
   auto* form = new QFormLayout(m_range);
-  form->addRow(QString(), EditX);
-  form->addRow(QString(), EditY);
+  AddFieldRow(form, EditX);
+  AddFieldRow(form, EditY);
   auto* middle = new QHBoxLayout;
   middle->addWidget(m_range);
   middle->addWidget(Label1, 1);

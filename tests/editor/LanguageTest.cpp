@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -146,6 +147,24 @@ class TTextWalk {
   QMap<QString, QString> m_texts;
 };
 
+// The fields of the forms in window that have no label or an empty one.
+QStringList UnlabelledFields(QWidget* window) {
+  QStringList found;
+  for (QFormLayout* form : window->findChildren<QFormLayout*>()) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+      QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+      QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+      auto* text = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+      if (field && field->widget() && (!text || text->text().isEmpty())) {
+        found << QStringLiteral("%1 in %2")
+                     .arg(QLatin1String(field->widget()->metaObject()->className()),
+                          field->widget()->window()->windowTitle());
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 class TLanguageTest : public TEditorTestBase {
@@ -196,6 +215,7 @@ class TLanguageTest : public TEditorTestBase {
     many->RadioGroup1->Button(3)->click();
     QCOMPARE(many->RzLabel1->text(), QString::fromUtf8("添加张数:"));
 
+    QCOMPARE(UnlabelledFields(m_window), QStringList());
     const TTextWalk chinese(m_window, LanguageNames());
     QVERIFY(chinese.Texts().size() > 150);
     QVERIFY(!chinese.Cjk().isEmpty());
@@ -206,10 +226,23 @@ class TLanguageTest : public TEditorTestBase {
     QVERIFY2(english.Cjk().isEmpty(), qPrintable(english.Cjk().join(QLatin1Char('\n'))));
     // The same texts are there, each in English.
     QCOMPARE(english.Texts().keys(), chinese.Texts().keys());
+    QCOMPARE(UnlabelledFields(m_window), QStringList());
     QCOMPARE(Bar()->ToolButtonOpenFile->text(), QStringLiteral("Open"));
     QCOMPARE(many->RzLabel1->text(), QStringLiteral("Count:"));
     QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("Entry:00001 ")));
     QCOMPARE(m_window->Status()->Text(4), QStringLiteral("Wzl 16-bit colour Compressed:FALSE"));
+    // No caption is cut short: a button that does not fit goes into the
+    // tool bar's overflow menu, a status pane widens for a longer line.
+    QTest::qWait(50);
+    for (QToolButton* b : Bar()->findChildren<QToolButton*>()) {
+      if (b->isVisible() && !b->text().isEmpty())
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()),
+                 qPrintable(b->text()));
+    }
+    const QString kindLine = QStringLiteral("Pak(3) 32-bit colour Compressed:FALSE and more");
+    m_window->Status()->SetText(4, kindLine);
+    QVERIFY(m_window->Status()->Pane(4)->minimumWidth() >
+            m_window->Status()->Pane(4)->fontMetrics().horizontalAdvance(kindLine));
     // A new caption must not take a button's keys away.
     QCOMPARE(Bar()->ToolButtonOpenFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(Bar()->ToolButtonClose->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
