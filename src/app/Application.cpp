@@ -3,7 +3,6 @@
 #include <QFont>
 #include <exception>
 
-#include "app/AppState.h"
 #include "app/Translation.h"
 #include "ops/ErrorLog.h"
 
@@ -22,8 +21,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+void TApplication::SetLogFolder(const std::string& folder) {
+  m_logFolder = folder;
+}
+
 void TApplication::LogUnhandled(const char* message) {
-  WriteLog(g_sAppDir, message, true);
+  if (m_logFolder.empty()) {
+    WriteLog(message, true);
+  } else {
+    WriteLog(m_logFolder, message, true);
+  }
 }
 
 void TApplication::ApplyAppearance(QApplication& app) {

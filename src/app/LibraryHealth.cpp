@@ -3,15 +3,15 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
-#include "app/Translation.h"
 #include "app/UndoActions.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
@@ -32,7 +32,8 @@ QString ReadOnlyLine(const TGameImages& library) {
 }
 
 void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
-  const TGameImages* library = g_GameImages.get();
+  const TEditorSession& session = main.Session();
+  const TGameImages* library = session.GameImages.get();
   main.Status()->SetText(5, library ? ReadOnlyLine(*library) : QString());
   main.ToolBar()->ToolButtonRepair->setEnabled(library != nullptr && Repairable(*library));
   if (justOpened && library != nullptr && !library->DamageReason().empty()) {
@@ -45,26 +46,28 @@ void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
 }
 
 bool RefuseReadOnlyEdit(TfrmMain& main) {
-  if (!g_GameImages || g_GameImages->ReadOnlyReason().empty())
+  const TEditorSession& session = main.Session();
+  if (!session.GameImages || session.GameImages->ReadOnlyReason().empty())
     return false;
   ShowMessage(&main, ResultText(kLibraryReadOnly),
-              QString::fromStdString(g_GameImages->ReadOnlyReason()));
+              QString::fromStdString(session.GameImages->ReadOnlyReason()));
   return true;
 }
 
 void RepairOpenLibrary(TfrmMain& main) {
-  if (!g_GameImages || g_boBusy)
+  TEditorSession& session = main.Session();
+  if (!session.GameImages || session.boBusy)
     return;
   TRepairResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(session);
     main.Undo().Record(
-        "修复", [&] { result = RepairLibrary(*g_GameImages); }, TEditHistory::TKind::Repair);
+        "修复", [&] { result = RepairLibrary(*session.GameImages); }, TEditHistory::TKind::Repair);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(session.sAppDir, result.Error, true);
   main.RefreshGrid();
-  main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  main.Status()->SetText(2, QStringLiteral("0/%1").arg(session.GameImages->ImageCount()));
   ShowLibraryHealth(main, false);
   ShowMessage(&main, ResultText(result.Message()), QString::fromStdString(result.Summary()));
 }

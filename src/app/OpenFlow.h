@@ -9,6 +9,8 @@ class QFileDialog;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TfrmMain;
 class TGameImages;
 class TRecentFiles;
@@ -64,6 +66,7 @@ class TOpenFlow {
   TPasswordSource PasswordPrompt(const QString& fileName);
 
   TfrmMain& m_main;
+  TEditorSession& m_session;
   std::unique_ptr<TRecentFiles> m_recent;
   QFileDialog* m_openDialog;
   QString m_demoFolder;

@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QString>
 #include <optional>
-#include <string>
 
 namespace qv {
 
@@ -27,10 +26,5 @@ TLanguage SystemLanguage(const QLocale& system);
 bool ApplyLanguage(TLanguage language);
 // The language last applied (Chinese before any).
 TLanguage CurrentLanguage();
-
-// A text the operations hand to the editor (ResultTexts.h, the history's
-// refusals) in the language shown; counted texts ("优化成功(12)！！！") keep
-// their number. Any other text, such as technical detail, stays as it is.
-QString ResultText(const std::string& text);
 
 }  // namespace qv

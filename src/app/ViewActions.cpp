@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/EditActions.h"
 #include "app/FileBrowser.h"
 #include "app/MainWindow.h"
@@ -18,11 +17,14 @@
 #include "app/PreviewPane.h"
 #include "app/ThumbnailGrid.h"
 #include "app/ThumbnailModel.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
 TViewActions::TViewActions(TfrmMain& main)
-    : m_main(main), m_settingsFile(TEditorSettings::FileIn(g_sAppDir)) {}
+    : m_main(main),
+      m_session(main.Session()),
+      m_settingsFile(TEditorSettings::FileIn(m_session.sAppDir)) {}
 
 TViewActions::~TViewActions() = default;
 
@@ -47,7 +49,7 @@ void TViewActions::Connect() {
                    [this](int entry) { AnimationStopped(entry); });
   // A run of entries chosen in the grid becomes the range to play.
   QObject::connect(grid, &TThumbnailGrid::RangeSelected, &m_main, [this] {
-    const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+    const int count = m_session.GameImages ? m_session.GameImages->ImageCount() : 0;
     m_main.Preview()->Strip()->SetRange(m_main.Grid()->SelectedRange(count));
   });
   BuildShortcuts();
@@ -203,22 +205,22 @@ void TViewActions::SetThumbnailSize(int size) {
 }
 
 void TViewActions::GoToEntry() {
-  if (!g_GameImages || g_GameImages->ImageCount() <= 0)
+  if (!m_session.GameImages || m_session.GameImages->ImageCount() <= 0)
     return;
-  const int last = g_GameImages->ImageCount() - 1;
+  const int last = m_session.GameImages->ImageCount() - 1;
   bool ok = false;
   const int entry = QInputDialog::getInt(
       &m_main, QCoreApplication::translate("qv::TViewActions", "跳转到"),
       QCoreApplication::translate("qv::TViewActions", "图片编号 (0 - %1):").arg(last),
-      std::clamp(g_nSelectIndex, 0, last), 0, last, 1, &ok);
+      std::clamp(m_session.nSelectIndex, 0, last), 0, last, 1, &ok);
   if (ok)
     SelectEntry(entry);
 }
 
 void TViewActions::SelectEntry(int entry) {
-  if (!g_GameImages || g_GameImages->ImageCount() <= 0)
+  if (!m_session.GameImages || m_session.GameImages->ImageCount() <= 0)
     return;
-  entry = std::clamp(entry, 0, g_GameImages->ImageCount() - 1);
+  entry = std::clamp(entry, 0, m_session.GameImages->ImageCount() - 1);
   TThumbnailGrid* grid = m_main.Grid();
   grid->SelectCell(entry % TThumbnailModel::kColumns, entry / TThumbnailModel::kColumns);
   grid->scrollTo(grid->currentIndex());
@@ -226,11 +228,11 @@ void TViewActions::SelectEntry(int entry) {
 }
 
 void TViewActions::ShowFrame(int entry) {
-  if (!g_GameImages || entry < 0 || entry >= g_GameImages->ImageCount())
+  if (!m_session.GameImages || entry < 0 || entry >= m_session.GameImages->ImageCount())
     return;
   try {
     int32_t x = 0, y = 0;
-    const std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
+    const std::unique_ptr<TGraphic> graphic = m_session.GameImages->Get(entry, x, y);
     if (!graphic)
       return;  // in the middle of a change, or undecodable: the last frame stays
     TPreviewPane* preview = m_main.Preview();
@@ -258,7 +260,7 @@ void TViewActions::AnimationStopped(int entry) {
 void TViewActions::LibraryChanged() {
   TAnimationStrip* strip = m_main.Preview()->Strip();
   strip->Pause();
-  strip->SetEntryCount(g_GameImages ? g_GameImages->ImageCount() : 0);
+  strip->SetEntryCount(m_session.GameImages ? m_session.GameImages->ImageCount() : 0);
 }
 
 }  // namespace qv

@@ -10,6 +10,8 @@ class QShortcut;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TfrmMain;
 
 // What the editor adds around the main window's browsing: the preview's
@@ -55,6 +57,7 @@ class TViewActions {
   void AnimationStopped(int entry);
 
   TfrmMain& m_main;
+  TEditorSession& m_session;
   TEditorSettings m_settings;
   QString m_settingsFile;
   QMenu* m_gridMenu = nullptr;

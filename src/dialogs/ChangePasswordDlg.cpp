@@ -10,25 +10,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/OpenFlow.h"
-#include "app/PakAccess.h"
-#include "app/Translation.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
-    : TBusyDialog(&main),
+TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       EditPassword(new QLineEdit(this)),
       CheckBoxBack(new QCheckBox(this)),
       BitBtnOK(new QPushButton(this)),
       BitBtnStop(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
-      m_main(main),
       m_passwordLabel(new QLabel(this)) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -75,25 +71,27 @@ void TFrmChangePassword::changeEvent(QEvent* event) {
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
-  const bool refused = !g_GameImages || g_GameImages->ImageType() != TImageType::t_Kestrovel;
-  if (!refused && g_boBusy)
+  const bool refused =
+      !m_session.GameImages || m_session.GameImages->ImageType() != TImageType::t_Kestrovel;
+  if (!refused && m_session.boBusy)
     return;
   TChangePasswordParams params;
   params.NewPassword = EditPassword->text().toStdString();
   params.Backup = CheckBoxBack->isChecked();
   TChangePasswordResult result;
   if (refused) {
-    result = ChangeLibraryPassword(g_GameImages.get(), &PakPasswordList(), params, nullptr);
+    result =
+        ChangeLibraryPassword(m_session.GameImages.get(), &m_session.PakPasswords, params, nullptr);
   } else {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     BitBtnOK->setEnabled(false);
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
-    ProgressBar->setRange(0, g_GameImages->ImageCount());
+    ProgressBar->setRange(0, m_session.GameImages->ImageCount());
     ProgressBar->setValue(0);
     try {
       result = ChangeLibraryPassword(
-          g_GameImages.get(), &PakPasswordList(), params,
+          m_session.GameImages.get(), &m_session.PakPasswords, params,
           [this](int done, int total) {
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
@@ -103,13 +101,12 @@ void TFrmChangePassword::BitBtnOKClick() {
     } catch (...) {
       BitBtnOK->setEnabled(true);
       BitBtnStop->setEnabled(false);
-      m_main.OpenFlow().HookReadEvents(*g_GameImages);
+      emit LibraryReleased();
       throw;
     }
     BitBtnOK->setEnabled(true);
     BitBtnStop->setEnabled(false);
-    // The library reads through the main window's progress bar again.
-    m_main.OpenFlow().HookReadEvents(*g_GameImages);
+    emit LibraryReleased();
   }
   if (!result.PasswordUsed.empty())
     EditPassword->setText(QString::fromStdString(result.PasswordUsed));
@@ -117,7 +114,7 @@ void TFrmChangePassword::BitBtnOKClick() {
   // run; the user is told, as the next start would ask for it again.
   const std::string details = result.Error.empty() ? result.ListError : result.Error;
   if (!details.empty())
-    WriteLog(g_sAppDir, details, true);
+    WriteLog(m_session.sAppDir, details, true);
   ShowMessage(this, ResultText(result.Message), QString::fromStdString(details));
 }
 

@@ -13,14 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/Translation.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/FieldLabel.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "ops/ConvertLibrary.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
@@ -37,8 +37,8 @@ QString Retarget(const QString& name, TConvertKind kind) {
 
 }  // namespace
 
-TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
-    : TBusyDialog(parent),
+TfrmConvertDlg::TfrmConvertDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       RadioGroup(new TRadioGroup(QString(),
                                  {QStringLiteral("Wil -> Pak"), QStringLiteral("Wis -> Pak"),
                                   QStringLiteral("Wzl -> Pak"), QStringLiteral("Wil -> Wzl")},
@@ -186,7 +186,7 @@ void TfrmConvertDlg::SetControlsEnabled(bool enabled) {
 }
 
 void TfrmConvertDlg::BitBtnOKClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   SetControlsEnabled(false);
   TConvertParams params;
@@ -197,7 +197,7 @@ void TfrmConvertDlg::BitBtnOKClick() {
   params.TargetName = EditSaveDir->Text().trimmed().toStdString();
   TConvertResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
     ProgressBar->setRange(0, 0);
@@ -221,7 +221,7 @@ void TfrmConvertDlg::BitBtnOKClick() {
     BitBtnStop->setEnabled(false);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(m_session.sAppDir, result.Error, true);
   ShowMessage(this, ResultText(result.Message()), QString::fromStdString(result.Error));
   SetControlsEnabled(true);
 }

@@ -21,7 +21,7 @@ class TRadioGroup;
 class TfrmConvertDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmConvertDlg(QWidget* parent = nullptr);
+  TfrmConvertDlg(TEditorSession& session, QWidget* parent);
 
   // Resets the caption and the progress bar and shows the dialog modally.
   void Open();

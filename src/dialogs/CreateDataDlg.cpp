@@ -13,6 +13,16 @@
 
 namespace qv {
 
+TCreateParams TFrmCreateData::Params() const {
+  TCreateParams params;
+  params.Kind = static_cast<TCreateKind>(RadioGroup->ItemIndex());
+  if (params.Kind == TCreateKind::Wil)
+    params.BitCount = CreateBitCountFromItem(RadioGroupBitCount->ItemIndex());
+  if (params.Kind == TCreateKind::Pak)
+    params.Password = EditPassWord->text().toStdString();
+  return params;
+}
+
 TFrmCreateData::TFrmCreateData(QWidget* parent)
     : QDialog(parent),
       RadioGroup(new TRadioGroup(QString(),

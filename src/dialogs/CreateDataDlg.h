@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ops/CreateLibrary.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +19,10 @@ class TFrmCreateData : public QDialog {
   Q_OBJECT
  public:
   explicit TFrmCreateData(QWidget* parent = nullptr);
+
+  // The choices made: the kind, and the bit count (Wil) or the password as
+  // typed (Pak); the file name is the caller's to ask for.
+  TCreateParams Params() const;
 
   TRadioGroup* RadioGroup;          // "类型"
   TRadioGroup* RadioGroupBitCount;  // "8Bit" … "32Bit", shown for Wil

@@ -9,19 +9,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/Translation.h"
 #include "dialogs/FieldLabel.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "ops/DeleteRange.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TfrmDelDlg::TfrmDelDlg(QWidget* parent)
-    : TBusyDialog(parent),
+TfrmDelDlg::TfrmDelDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       EditX(new TIntEdit(this)),
       EditY(new TIntEdit(this)),
       RadioGroup(new TRadioGroup(QString(), {QString(), QString()}, 2, this)),
@@ -81,11 +81,11 @@ void TfrmDelDlg::Open(int nStart, int nStop) {
 }
 
 void TfrmDelDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy)
+  if (!m_session.GameImages || m_session.boBusy)
     return;
   TDeleteResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     BitBtnOK->setEnabled(false);
     BitBtnClose->setEnabled(false);
     TDeleteParams params;
@@ -93,17 +93,18 @@ void TfrmDelDlg::BitBtnOKClick() {
     params.Stop = EditY->value();
     params.Blank = RadioGroup->ItemIndex() == 1;
     const TClippedRange range =
-        ClipDeleteRange(params.Start, params.Stop, g_GameImages->ImageCount());
+        ClipDeleteRange(params.Start, params.Stop, m_session.GameImages->ImageCount());
     if (range.Valid) {
       ProgressBar->setRange(0, range.Stop - range.Start + 1);
       ProgressBar->setValue(0);
       QCoreApplication::processEvents();
     }
     try {
-      result = DeleteRange(*g_GameImages, params, g_nSelectIndex, [this](int done, int) {
-        ProgressBar->setValue(done);
-        QCoreApplication::processEvents();
-      });
+      result =
+          DeleteRange(*m_session.GameImages, params, m_session.nSelectIndex, [this](int done, int) {
+            ProgressBar->setValue(done);
+            QCoreApplication::processEvents();
+          });
     } catch (...) {
       BitBtnOK->setEnabled(true);
       BitBtnClose->setEnabled(true);
@@ -113,7 +114,7 @@ void TfrmDelDlg::BitBtnOKClick() {
     BitBtnClose->setEnabled(true);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(m_session.sAppDir, result.Error, true);
   if (const char* message = result.Message())
     ShowMessage(this, ResultText(message), QString::fromStdString(result.Error));
   accept();

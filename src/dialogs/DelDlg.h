@@ -16,7 +16,7 @@ class TRadioGroup;
 class TfrmDelDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmDelDlg(QWidget* parent = nullptr);
+  TfrmDelDlg(TEditorSession& session, QWidget* parent);
 
   // Puts nIndex into both fields and shows the dialog modally.
   void Open(int nIndex);

@@ -12,6 +12,24 @@
 
 namespace qv {
 
+TSingleImportParams TfrmInPutDlg::Params() const {
+  TSingleImportParams params;
+  params.Offset = {EditX->value(), EditY->value()};
+  params.Compress = RadioGroup1->ItemIndex() == 1;
+  switch (RadioGroup->ItemIndex()) {
+    case 0:  // "覆盖图片"
+      params.Mode = TImportMode::Overwrite;
+      break;
+    case 1:  // "插入图片"
+      params.Mode = TImportMode::Insert;
+      break;
+    default:  // "尾部添加"
+      params.Mode = TImportMode::Append;
+      break;
+  }
+  return params;
+}
+
 TfrmInPutDlg::TfrmInPutDlg(QWidget* parent)
     : QDialog(parent),
       EditX(new TIntEdit(this)),

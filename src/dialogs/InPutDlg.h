@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ops/SingleImport.h"
+
 class QGroupBox;
 class QPushButton;
 
@@ -22,6 +24,9 @@ class TfrmInPutDlg : public QDialog {
 
   // Shows "是否压缩" (and makes room for it) or hides it.
   void ShowCompression(bool visible);
+  // The choices made: placement, offset and compression; the entry it
+  // applies to is the caller's (Target stays 0).
+  TSingleImportParams Params() const;
 
   TIntEdit* EditX;
   TIntEdit* EditY;

@@ -12,19 +12,19 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/Translation.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/SelectPath.h"
 #include "ops/BatchImport.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
-    : TBusyDialog(parent),
+TfrmInPutManyDlg::TfrmInPutManyDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       RadioGroup1(
           new TRadioGroup(QString(), {QString(), QString(), QString(), QString()}, 4, this)),
       RzLabel(new QLabel(this)),
@@ -144,10 +144,10 @@ void TfrmInPutManyDlg::Open(int nIndex) {
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   EditX->setValue(nIndex);
-  if (g_GameImages) {
-    EditY->setValue(g_GameImages->ImageCount() - 1);
+  if (m_session.GameImages) {
+    EditY->setValue(m_session.GameImages->ImageCount() - 1);
     RadioGroup2->SetItems({tr("不压缩"), tr("压缩")});
-    RadioGroup2->setVisible(g_GameImages->ImageType() == TImageType::t_Kestrovel);
+    RadioGroup2->setVisible(m_session.GameImages->ImageType() == TImageType::t_Kestrovel);
   }
   exec();
 }
@@ -202,7 +202,7 @@ void TfrmInPutManyDlg::EditFileDirButtonClick() {
 }
 
 void TfrmInPutManyDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy)
+  if (!m_session.GameImages || m_session.boBusy)
     return;
   TImportParams params;
   params.Compress = RadioGroup2->ItemIndex() == 1;
@@ -218,7 +218,7 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
   params.OffsetText = EditXY->text().trimmed().toStdString();
   TImportResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     // The buttons come back however the run ends.
     struct TButtons {
       TfrmInPutManyDlg& Dialog;
@@ -233,7 +233,7 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
     result = RunBatchImport(
-        *g_GameImages, params,
+        *m_session.GameImages, params,
         [this](int done, int total) {
           setWindowTitle(tr("批量导入图片(%1/%2)").arg(done).arg(total));
           QCoreApplication::processEvents();

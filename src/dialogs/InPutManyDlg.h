@@ -23,7 +23,7 @@ class TRadioGroup;
 class TfrmInPutManyDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmInPutManyDlg(QWidget* parent = nullptr);
+  TfrmInPutManyDlg(TEditorSession& session, QWidget* parent);
 
   // Prepares the fields for the open library and shows the dialog modally;
   // the choices stay as the user last left them.

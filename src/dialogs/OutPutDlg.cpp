@@ -13,20 +13,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/Translation.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/FieldLabel.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/SelectPath.h"
 #include "ops/BatchExport.h"
 #include "ops/ErrorLog.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
+TfrmOutPutDlg::TfrmOutPutDlg(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
       RzLabel(new QLabel(this)),
       EditFileDir(new TButtonEdit(this)),
@@ -42,6 +42,7 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
       BitBtnClose(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
       Timer1(new QTimer(this)),
+      m_session(session),
       m_range(new QGroupBox(this)) {
   RadioGroupImageFormat->SetItemIndex(0);
   Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -126,7 +127,7 @@ void TfrmOutPutDlg::EditFileDirButtonClick() {
 }
 
 void TfrmOutPutDlg::SetIdle() {
-  g_boBusy = false;
+  m_session.boBusy = false;
   BitBtnOK2->setEnabled(true);
   BitBtnStop->setEnabled(false);
   BitBtnClose->setEnabled(true);
@@ -141,17 +142,17 @@ void TfrmOutPutDlg::BitBtnStopClick() {
 }
 
 void TfrmOutPutDlg::BitBtnOK2Click() {
-  if (!g_GameImages || g_boBusy || m_job)
+  if (!m_session.GameImages || m_session.boBusy || m_job)
     return;
   BitBtnOK2->setEnabled(false);
   BitBtnClose->setEnabled(false);
-  g_boBusy = true;
+  m_session.boBusy = true;
   TExportParams params;
   params.Format = static_cast<TExportFormat>(RadioGroupImageFormat->ItemIndex());
   params.Start = EditX->value();
   params.Stop = EditY->value();
   params.Folder = EditFileDir->Text().trimmed().toStdString();
-  auto job = std::make_unique<TExportJob>(*g_GameImages);
+  auto job = std::make_unique<TExportJob>(*m_session.GameImages);
   bool started = false;
   try {
     started = job->Start(params);
@@ -191,21 +192,21 @@ void TfrmOutPutDlg::Timer1Timer() {
   m_job.reset();
   SetIdle();
   if (!result.Ok() && !result.Cancelled)
-    WriteLog(g_sAppDir, result.Summary(), true);
+    WriteLog(m_session.sAppDir, result.Summary(), true);
   ShowMessage(this, ResultText(result.MessageText()),
               result.Ok() ? QString() : QString::fromStdString(result.Summary()));
   accept();
 }
 
 void TfrmOutPutDlg::reject() {
-  if (g_boBusy || m_job)
+  if (m_session.boBusy || m_job)
     return;
   Timer1->stop();
   QDialog::reject();
 }
 
 void TfrmOutPutDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy || m_job) {
+  if (m_session.boBusy || m_job) {
     event->ignore();
     return;
   }

@@ -11,6 +11,8 @@ class QTimer;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TButtonEdit;
 class TExportJob;
 class TIntEdit;
@@ -25,7 +27,7 @@ class TRadioGroup;
 class TfrmOutPutDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmOutPutDlg(QWidget* parent = nullptr);
+  TfrmOutPutDlg(TEditorSession& session, QWidget* parent);
   ~TfrmOutPutDlg() override;
 
   // Sets the range fields and shows the dialog modally.
@@ -51,6 +53,7 @@ class TfrmOutPutDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  TEditorSession& m_session;
   void BitBtnOK2Click();
   void BitBtnStopClick();
   void Timer1Timer();

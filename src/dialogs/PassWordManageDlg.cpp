@@ -9,16 +9,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/PakAccess.h"
-#include "app/Translation.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "ops/ResultTexts.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TFrmPassword::TFrmPassword(QWidget* parent)
+TFrmPassword::TFrmPassword(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
       StringGridPak(new QTableWidget(1, 3, this)),
       ButtonPasswordAdd(new QPushButton(this)),
@@ -26,7 +25,8 @@ TFrmPassword::TFrmPassword(QWidget* parent)
       ButtonPasswordLoadFile(new QPushButton(this)),
       ButtonPasswordOK(new QPushButton(this)),
       LabelHint(new QLabel(this)),
-      OpenDialog(new QFileDialog(this)) {
+      OpenDialog(new QFileDialog(this)),
+      m_session(session) {
   OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
   StringGridPak->horizontalHeader()->hide();
@@ -104,7 +104,7 @@ void TFrmPassword::Open() {
 }
 
 void TFrmPassword::RefStringGrid() {
-  const auto& items = PakPasswordList().Items;
+  const auto& items = m_session.PakPasswords.Items;
   StringGridPak->setRowCount(static_cast<int>(items.size()) + 1);
   for (size_t i = 0; i < items.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -129,7 +129,7 @@ void TFrmPassword::ButtonPasswordAddClick() {
 }
 
 void TFrmPassword::ButtonPasswordClearClick() {
-  PakPasswordList().Items.clear();
+  m_session.PakPasswords.Items.clear();
   StringGridPak->setRowCount(1);
 }
 
@@ -140,12 +140,12 @@ void TFrmPassword::ButtonPasswordLoadFileClick() {
   const QStringList files = OpenDialog->selectedFiles();
   if (files.isEmpty() || files.first().isEmpty())
     return;
-  LoadPakPasswords(PakPasswordList(), files.first().toStdString());
+  LoadPakPasswords(m_session.PakPasswords, files.first().toStdString());
   RefStringGrid();
 }
 
 void TFrmPassword::ButtonPasswordOKClick() {
-  TPakPasswordList& list = PakPasswordList();
+  TPakPasswordList& list = m_session.PakPasswords;
   list.Items.clear();
   for (int row = 1; row < StringGridPak->rowCount(); ++row) {
     const QString file = Cell(row, 1);
@@ -160,7 +160,7 @@ void TFrmPassword::ButtonPasswordOKClick() {
     // The list holds the edits for this run; that they did not reach the
     // file is said, as the next start would read the old one.
     const std::string reason = "cannot write the password list " + list.PasswordFile();
-    WriteLog(g_sAppDir, reason, true);
+    WriteLog(m_session.sAppDir, reason, true);
     ShowMessage(this, ResultText(kPasswordListNotSaved), QString::fromStdString(reason));
   }
   accept();

@@ -13,6 +13,15 @@
 
 namespace qv {
 
+void TfrmXYDlg::SetPoint(TPoint point) {
+  EditX->setValue(point.X);
+  EditY->setValue(point.Y);
+}
+
+TPoint TfrmXYDlg::Point() const {
+  return {EditX->value(), EditY->value()};
+}
+
 TfrmXYDlg::TfrmXYDlg(QWidget* parent)
     : QDialog(parent),
       EditX(new TIntEdit(this)),

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "imagelib/GameImages.h"
+
 class QGroupBox;
 class QPushButton;
 
@@ -9,14 +11,17 @@ namespace qv {
 
 class TIntEdit;
 
-// "偏移坐标": edits one sprite's drawing offset. The caller fills EditX and
-// EditY, shows it, and reads them back when the result is kModalOk.
+// "偏移坐标": edits one sprite's drawing offset. The caller puts the offset
+// in, shows it, and takes the offset back when the result is kModalOk.
 class TfrmXYDlg : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kModalOk = 10;
 
   explicit TfrmXYDlg(QWidget* parent = nullptr);
+
+  void SetPoint(TPoint point);
+  TPoint Point() const;
 
   TIntEdit* EditX;
   TIntEdit* EditY;

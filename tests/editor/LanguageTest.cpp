@@ -25,7 +25,6 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/EditorSettings.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -35,6 +34,7 @@
 #include "app/ViewActions.h"
 #include "dialogs/DelDlg.h"
 #include "dialogs/InPutManyDlg.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/RadioGroup.h"
 #include "ops/EditHistory.h"
 #include "ops/ResultTexts.h"
@@ -405,7 +405,7 @@ class TLanguageTest : public TEditorTestBase {
   }
 
   void choiceIsKeptForTheNextRun() {
-    const QString file = TEditorSettings::FileIn(g_sAppDir);
+    const QString file = TEditorSettings::FileIn(Session().sAppDir);
     QVERIFY(TEditorSettings::Load(file).Language.isEmpty());
     Choose(TLanguage::English);
     QCOMPARE(TEditorSettings::Load(file).Language, QStringLiteral("en"));

@@ -15,7 +15,6 @@
 #include <cstdio>
 
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
@@ -32,6 +31,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/XYDlg.h"
+#include "session/EditorSession.h"
 
 namespace {
 
@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   preview->TransparentAction()->trigger();
 
   const qv::TForms& forms = window.Forms();
-  forms.frmInPutDlg->ShowCompression(qv::g_GameImages &&
-                                     qv::g_GameImages->ImageType() == qv::TImageType::t_Kestrovel);
+  forms.frmInPutDlg->ShowCompression(window.Session().GameImages &&
+                                     window.Session().GameImages->ImageType() ==
+                                         qv::TImageType::t_Kestrovel);
   ok &= SaveDialog(forms.frmInPutDlg, out, QStringLiteral("import-one"));
   ok &= SaveDialog(forms.frmInPutManyDlg, out, QStringLiteral("import-batch"));
   ok &= SaveDialog(forms.frmOutPutDlg, out, QStringLiteral("export-batch"));
