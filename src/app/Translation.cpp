@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
+#include <memory>
 
 namespace qv {
 
