@@ -1,11 +1,9 @@
 #include "app/Application.h"
 
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <exception>
 
+#include "app/Translation.h"
 #include "ops/ErrorLog.h"
 
 namespace qv {
@@ -36,19 +34,14 @@ void TApplication::LogUnhandled(const char* message) {
 }
 
 void TApplication::ApplyAppearance(QApplication& app) {
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QStringLiteral("qtbase_zh_CN"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(translator);
-  }
+  ApplyLanguage(TLanguage::Chinese);
   // The window font: a Song face at 12 pixels, falling back to the CJK sans
   // serif face that the install brings.
-  QFont font = QApplication::font();
+  QFont font = app.font();
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
                     QStringLiteral("Noto Sans CJK")});
   font.setPixelSize(12);
-  QApplication::setFont(font);
+  app.setFont(font);
 }
 
 }  // namespace qv

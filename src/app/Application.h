@@ -15,8 +15,9 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Loads Qt's Chinese translations (standard buttons read "确定", "取消")
-  // and sets the window font. Tests call it on their own application object.
+  // Starts in Chinese (Qt's standard buttons read "确定", "取消"; the
+  // program's language is chosen later, ApplyLanguage) and sets the window
+  // font. Tests call it on their own application object.
   static void ApplyAppearance(QApplication& app);
   // The folder of the error log (the program folder, with a trailing
   // delimiter); until it is set the log goes to the program folder that

@@ -1,5 +1,6 @@
 #include "app/EditActions.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/XYDlg.h"
 #include "ops/CreateLibrary.h"
 #include "ops/CropEntries.h"
@@ -52,12 +54,18 @@ QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
   return dialog;
 }
 
-const QStringList kPictureFilters = {QString::fromUtf8("PNG文件 (*.PNG *.png)"),
-                                     QString::fromUtf8("BMP文件 (*.bmp *.BMP)"),
-                                     QString::fromUtf8("TGA文件 (*.TGA *.tga)")};
-const QStringList kExportFilters = {QString::fromUtf8("PNG 文件 (*.PNG *.png)"),
-                                    QString::fromUtf8("BMP 文件 (*.BMP *.bmp)"),
-                                    QString::fromUtf8("TGA 文件 (*.TGA *.tga)")};
+QStringList PictureFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP文件 (*.bmp *.BMP)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA文件 (*.TGA *.tga)")};
+}
+
+// By the item position of the export formats (PNG, BMP, TGA).
+QStringList ExportFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG 文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP 文件 (*.BMP *.bmp)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA 文件 (*.TGA *.tga)")};
+}
 
 }  // namespace
 
@@ -68,11 +76,15 @@ TEditActions::TEditActions(TfrmMain& main)
       m_saveDialog1(MakeFileDialog(&main, QFileDialog::AcceptSave)),
       m_saveDialog2(MakeFileDialog(&main, QFileDialog::AcceptSave)) {
   m_opd1->setFileMode(QFileDialog::ExistingFile);
-  m_opd1->setNameFilters(kPictureFilters);
-  m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
-  m_saveDialog1->setNameFilters(kExportFilters);
+  RetranslateUi();
   // The creation dialog asks before a new library replaces an existing
   // file (the creation is then told it may replace it).
+}
+
+void TEditActions::RetranslateUi() {
+  m_opd1->setNameFilters(PictureFilters());
+  m_saveDialog1->setWindowTitle(QCoreApplication::translate("qv::TEditActions", "保存为图片文件"));
+  m_saveDialog1->setNameFilters(ExportFilters());
 }
 
 void TEditActions::Connect() {
@@ -113,16 +125,17 @@ void TEditActions::ToolButtonCreateFileClick() {
   QString filter;
   switch (params.Kind) {
     case TCreateKind::Wil:
-      title = QString::fromUtf8("创建Wil文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wil *.wil)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wil文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wil *.wil)");
       break;
     case TCreateKind::Wzl:
-      title = QString::fromUtf8("创建Wzl文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wzl *.wzl)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wzl文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wzl *.wzl)");
       break;
     case TCreateKind::Pak:
-      title = QString::fromUtf8("创建Pak文件");
-      filter = QString::fromUtf8("[quorvane.dev] 资源文件 (*.Pak *.pak)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Pak文件");
+      filter =
+          QCoreApplication::translate("qv::TEditActions", "[quorvane.dev] 资源文件 (*.Pak *.pak)");
       if (params.Password.empty())
         params.Password = "kestrovel";
       break;
@@ -151,7 +164,7 @@ void TEditActions::ToolButtonCreateFileClick() {
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
     WriteLog(m_session.sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonPassWordClick() {
@@ -195,7 +208,7 @@ void TEditActions::ImportPicture(const QString& fileName) {
   if (!picture.Image) {
     // A picture that cannot be read is a failed import, said as such.
     WriteLog(m_session.sAppDir, picture.Error, true);
-    ShowMessage(&m_main, QString::fromUtf8(kImportFailed), QString::fromStdString(picture.Error));
+    ShowMessage(&m_main, ResultText(kImportFailed), QString::fromStdString(picture.Error));
     return;
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
@@ -209,7 +222,7 @@ void TEditActions::ImportPicture(const QString& fileName) {
   m_main.RefreshGrid();
   if (!result.Ok)
     WriteLog(m_session.sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
@@ -220,7 +233,7 @@ void TEditActions::ToolButtonSaveBMPClick() {
   if (current >= m_session.GameImages->ImageCount())
     return;
   const auto formatOf = [this] {
-    const int i = kExportFilters.indexOf(m_saveDialog1->selectedNameFilter());
+    const int i = ExportFilters().indexOf(m_saveDialog1->selectedNameFilter());
     return i < 0 ? TSingleFormat::Png : static_cast<TSingleFormat>(i);
   };
   const QString number = QString::asprintf("%.5d", current);
@@ -238,7 +251,7 @@ void TEditActions::ToolButtonSaveBMPClick() {
       ExportSingleEntry(*m_session.GameImages, current, fileName.toStdString(), format);
   if (!result.Ok() && !result.Error.empty())
     WriteLog(m_session.sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
+  ShowMessage(&m_main, ResultText(result.Message()));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
@@ -279,7 +292,7 @@ bool TEditActions::ApplyOffset(int entry, TPoint point) {
   // read again: show it as it is).
   WriteLog(m_session.sAppDir, result.Error, true);
   m_main.StatusRefresh(std::min(entry, std::max(m_session.GameImages->ImageCount() - 1, 0)));
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
   return false;
 }
 
@@ -306,7 +319,7 @@ void TEditActions::ToolButtonXYClick() {
   // The preview (in the anchor view, its place) and the status line show
   // the new offset at once.
   m_main.StatusRefresh(current);
-  ShowMessage(&m_main, QString::fromUtf8(kOffsetChanged));
+  ShowMessage(&m_main, ResultText(kOffsetChanged));
 }
 
 void TEditActions::MoveOffset(int dx, int dy) {
@@ -385,8 +398,7 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
     WriteLog(m_session.sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
@@ -431,8 +443,7 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     WriteLog(m_session.sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

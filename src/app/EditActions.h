@@ -22,6 +22,8 @@ class TEditActions {
   explicit TEditActions(TfrmMain& main);
 
   // Wires the tool-bar buttons to the handlers below.
+  // The file dialogs' titles and filters in the language shown.
+  void RetranslateUi();
   void Connect();
 
   void ToolButtonCreateFileClick();            // "新建"

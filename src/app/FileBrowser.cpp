@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -13,6 +14,16 @@
 #include <filesystem>
 
 namespace qv {
+
+void TFileBrowser::RetranslateUi() {
+  m_list->setToolTip(tr("Ctrl + F 查找文件"));
+}
+
+void TFileBrowser::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QSplitter::changeEvent(event);
+}
 
 TFileBrowser::TFileBrowser(QWidget* parent)
     : QSplitter(Qt::Vertical, parent),
@@ -31,7 +42,7 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_tree->setObjectName(QStringLiteral("RzShellTree1"));
   m_list->setObjectName(QStringLiteral("ListBoxFileName"));
-  m_list->setToolTip(QString::fromUtf8("Ctrl + F 查找文件"));
+  RetranslateUi();
   addWidget(m_tree);
   addWidget(m_list);
   setChildrenCollapsible(false);

@@ -1,5 +1,6 @@
 #include "app/LibraryHealth.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
 
 #include "app/MainToolBar.h"
@@ -7,6 +8,7 @@
 #include "app/StatusPanes.h"
 #include "app/UndoActions.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
 #include "session/BusyGuard.h"
@@ -22,18 +24,24 @@ bool Repairable(const TGameImages& library) {
 
 }  // namespace
 
+QString ReadOnlyLine(const TGameImages& library) {
+  const std::string reason = library.ReadOnlyReason();
+  return reason.empty() ? QString()
+                        : QCoreApplication::translate("qv::LibraryHealth", "只读: ") +
+                              QString::fromStdString(reason);
+}
+
 void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
   const TEditorSession& session = main.Session();
   const TGameImages* library = session.GameImages.get();
-  const std::string reason = library ? library->ReadOnlyReason() : std::string();
-  main.Status()->SetText(
-      5, reason.empty() ? QString() : QString::fromUtf8("只读: ") + QString::fromStdString(reason));
+  main.Status()->SetText(5, library ? ReadOnlyLine(*library) : QString());
   main.ToolBar()->ToolButtonRepair->setEnabled(library != nullptr && Repairable(*library));
   if (justOpened && library != nullptr && !library->DamageReason().empty()) {
     QString details = QString::fromStdString(library->DamageReason());
     if (Repairable(*library))
-      details += QString::fromUtf8("\n可用“修复”从数据文件重建索引。");
-    ShowMessage(&main, QString::fromUtf8(kLibraryDamaged), details);
+      details +=
+          QCoreApplication::translate("qv::LibraryHealth", "\n可用“修复”从数据文件重建索引。");
+    ShowMessage(&main, ResultText(kLibraryDamaged), details);
   }
 }
 
@@ -41,7 +49,7 @@ bool RefuseReadOnlyEdit(TfrmMain& main) {
   const TEditorSession& session = main.Session();
   if (!session.GameImages || session.GameImages->ReadOnlyReason().empty())
     return false;
-  ShowMessage(&main, QString::fromUtf8(kLibraryReadOnly),
+  ShowMessage(&main, ResultText(kLibraryReadOnly),
               QString::fromStdString(session.GameImages->ReadOnlyReason()));
   return true;
 }
@@ -61,7 +69,7 @@ void RepairOpenLibrary(TfrmMain& main) {
   main.RefreshGrid();
   main.Status()->SetText(2, QStringLiteral("0/%1").arg(session.GameImages->ImageCount()));
   ShowLibraryHealth(main, false);
-  ShowMessage(&main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Summary()));
+  ShowMessage(&main, ResultText(result.Message()), QString::fromStdString(result.Summary()));
 }
 
 }  // namespace qv

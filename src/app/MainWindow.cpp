@@ -28,6 +28,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/Translation.h"
 #include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/ChangePasswordDlg.h"
@@ -83,9 +84,9 @@ TfrmMain::~TfrmMain() {
 }
 
 QString TfrmMain::Caption() {
-  QString caption = QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
+  QString caption = tr("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
 #ifdef QV_64BIT
-  caption += QString::fromUtf8(" 64位");
+  caption += tr(" 64位");
 #endif
   return caption;
 }
@@ -145,6 +146,7 @@ void TfrmMain::ConnectSignals() {
   connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
   connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
   connect(m_toolBar->ToolButtonClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(m_toolBar, &TMainToolBar::LanguageChosen, this, &TfrmMain::ChooseLanguage);
 }
 
 void TfrmMain::CreateForms() {
@@ -189,9 +191,8 @@ void TfrmMain::FileListDoubleClick() {
 
 void TfrmMain::FindFile() {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(this, QString::fromUtf8("文件查找"), QString::fromUtf8("输入文件名称:"),
-                            QLineEdit::Normal, QString(), &ok);
+  const QString text = QInputDialog::getText(this, tr("文件查找"), tr("输入文件名称:"),
+                                             QLineEdit::Normal, QString(), &ok);
   if (!ok || text.isEmpty())
     return;
   const std::string wanted = ExtractFileStem(text.toStdString());
@@ -256,9 +257,9 @@ void TfrmMain::DrawGridSelectCell(int column, int row) {
       return;
     m_status->SetText(
         2, QStringLiteral("%1/%2").arg(entry + 1).arg(m_session.GameImages->ImageCount()));
-    m_status->SetText(3, QString::fromStdString(Format(
-                             "序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry, m_session.nImageWidth,
-                             m_session.nImageHeight, m_session.nImageX, m_session.nImageY)));
+    m_status->SetText(
+        3, QString::fromStdString(SpriteLine(entry, m_session.nImageWidth, m_session.nImageHeight,
+                                             m_session.nImageX, m_session.nImageY)));
     const std::optional<std::string> kind = EntryKindLine(*m_session.GameImages, entry);
     if (kind)
       m_status->SetText(4, QString::fromStdString(*kind));
@@ -300,9 +301,9 @@ void TfrmMain::StatusRefresh(int n) {
     m_status->SetText(3, QString());
     return;
   }
-  m_status->SetText(3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n,
-                                                     m_session.nImageWidth, m_session.nImageHeight,
-                                                     m_session.nImageX, m_session.nImageY)));
+  m_status->SetText(
+      3, QString::fromStdString(SpriteLine(n, m_session.nImageWidth, m_session.nImageHeight,
+                                           m_session.nImageX, m_session.nImageY)));
 }
 
 void TfrmMain::CloseLibrary() {
@@ -324,6 +325,42 @@ void TfrmMain::EnableEditButtons(bool enabled) {
   m_toolBar->ToolButtonAdd->setEnabled(enabled);
   m_toolBar->ToolButtonAddMany->setEnabled(enabled);
   m_toolBar->ToolButtonDel->setEnabled(enabled);
+}
+
+void TfrmMain::ChooseLanguage(TLanguage language) {
+  // Applied at once (every window sets its texts anew) and kept for the
+  // next start.
+  ApplyLanguage(language);
+  m_view->SaveLanguage(language);
+}
+
+void TfrmMain::RetranslateUi() {
+  setWindowTitle(Caption());
+  if (m_view)
+    m_view->RetranslateUi();
+  if (m_openFlow)
+    m_openFlow->RetranslateUi();
+  if (m_actions)
+    m_actions->RetranslateUi();
+  // The panes that hold words: the kind line, the sprite line, and why the
+  // library is read-only.
+  if (!m_session.GameImages)
+    return;
+  m_status->SetText(4, QString::fromStdString(OpenKindLine(*m_session.GameImages)));
+  if (m_grid->HasCursor()) {
+    StatusRefresh(m_session.nSelectIndex);
+    const std::optional<std::string> kind =
+        EntryKindLine(*m_session.GameImages, m_session.nSelectIndex);
+    if (kind)
+      m_status->SetText(4, QString::fromStdString(*kind));
+  }
+  m_status->SetText(5, ReadOnlyLine(*m_session.GameImages));
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -368,8 +405,7 @@ void TfrmMain::OpenHomePage() {
   const QUrl url = HomePageUrl();
   if (!UrlOpener()(url)) {
     // No browser took the address: say so, and give it to copy.
-    ShowMessage(this,
-                QString::fromUtf8("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
+    ShowMessage(this, tr("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Forms.h"
+#include "app/Translation.h"
 #include "session/EditorSession.h"
 
 class QMimeData;
@@ -95,9 +96,14 @@ class TfrmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildLayout();
+  // Sets the caption and the status panes' words in the language shown.
+  void RetranslateUi();
+  // The language menu: shows the editor in another language and keeps it.
+  void ChooseLanguage(TLanguage language);
   void ConnectSignals();
   void CreateForms();
   void FolderTreeClick();

@@ -20,6 +20,7 @@
 #include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/DemoSet.h"
 #include "ops/ErrorLog.h"
 #include "ops/LibraryOpen.h"
@@ -37,14 +38,18 @@ TOpenFlow::TOpenFlow(TfrmMain& main)
   m_openDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   m_openDialog->setFileMode(QFileDialog::ExistingFile);
   m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  m_openDialog->setNameFilter(
-      QString::fromUtf8("游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
+  RetranslateUi();
   m_demoFolder = QString::fromStdString(DefaultDemoFolder());
   QObject::connect(main.ToolBar()->ToolButtonOpenFile, &QToolButton::clicked, &main,
                    [this] { ToolButtonOpenFileClick(); });
 }
 
 TOpenFlow::~TOpenFlow() = default;
+
+void TOpenFlow::RetranslateUi() {
+  m_openDialog->setNameFilter(QCoreApplication::translate(
+      "qv::TOpenFlow", "游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
+}
 
 void TOpenFlow::ToolButtonOpenFileClick() {
   if (m_session.boBusy)
@@ -68,6 +73,7 @@ void TOpenFlow::RebuildRecentMenu() {
     item->setData(path);
     QObject::connect(item, &QAction::triggered, &m_main, [this, path] { OpenImageFile(path); });
   }
+  m_main.ToolBar()->AppendLanguageMenu();
 }
 
 void TOpenFlow::AddRecentFile(const QString& fileName) {
@@ -139,9 +145,9 @@ void TOpenFlow::DoEndRead() {
 
 bool TOpenFlow::AskPassword(QString& password) {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(&m_main, QString::fromUtf8("输入密码"), QString::fromUtf8("输入密码:"),
-                            QLineEdit::Normal, password, &ok);
+  const QString text = QInputDialog::getText(
+      &m_main, QCoreApplication::translate("qv::TOpenFlow", "输入密码"),
+      QCoreApplication::translate("qv::TOpenFlow", "输入密码:"), QLineEdit::Normal, password, &ok);
   if (!ok)
     return false;
   password = text;
@@ -218,8 +224,7 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     // reason, and logged.
     if (opened.Failure != TOpenFailure::Refused && opened.Failure != TOpenFailure::Cancelled) {
       WriteLog(m_session.sAppDir, opened.Message(), true);
-      ShowMessage(&m_main, QString::fromUtf8(kOpenFailed),
-                  QString::fromStdString(opened.Message()));
+      ShowMessage(&m_main, ResultText(kOpenFailed), QString::fromStdString(opened.Message()));
     }
     return;
   }

@@ -24,6 +24,9 @@ class TOpenFlow {
   explicit TOpenFlow(TfrmMain& main);
   ~TOpenFlow();
 
+  // The open dialog's file filter in the language shown.
+  void RetranslateUi();
+
   // Closes the open library and opens fileName in its place. Does nothing
   // while busy or when the file does not exist; a cancelled password prompt
   // leaves no library open, silently, and any other failure leaves none

@@ -1,5 +1,6 @@
 #include "app/UndoActions.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
 
@@ -7,6 +8,7 @@
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "session/BusyGuard.h"
 
@@ -14,11 +16,17 @@ namespace qv {
 
 namespace {
 
+// A caption of the tool bar in the language shown: the history names each
+// step by the button that made it.
+QString Caption(const char* text) {
+  return QCoreApplication::translate("qv::TMainToolBar", text);
+}
+
 // "撤销 批量导入 (Ctrl+Z)"; the bare verb when there is nothing to name.
 QString Tip(const char* verb, const std::string& action, const char* keys) {
-  QString tip = QString::fromUtf8(verb);
+  QString tip = Caption(verb);
   if (!action.empty())
-    tip += QLatin1Char(' ') + QString::fromStdString(action);
+    tip += QLatin1Char(' ') + Caption(action.c_str());
   return tip + QStringLiteral(" (%1)").arg(QString::fromLatin1(keys));
 }
 
@@ -40,6 +48,7 @@ void TUndoActions::Connect() {
   m_follow->setInterval(150);
   QObject::connect(m_follow.get(), &QTimer::timeout, &m_main, [this] { UpdateButtons(); });
   m_follow->start();
+  QObject::connect(bar, &TMainToolBar::Retranslated, &m_main, [this] { UpdateButtons(); });
   UpdateButtons();
 }
 
@@ -90,7 +99,7 @@ void TUndoActions::Move(bool redo) {
              true);
   }
   if (const char* message = result.Message())
-    ShowMessage(&m_main, QString::fromUtf8(message), QString::fromStdString(result.Error));
+    ShowMessage(&m_main, ResultText(message), QString::fromStdString(result.Error));
 }
 
 void TUndoActions::Clear() {

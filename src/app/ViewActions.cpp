@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QShortcut>
@@ -152,11 +153,12 @@ void TViewActions::UpdateNudgeShortcuts() {
 void TViewActions::BuildGridMenu() {
   TThumbnailGrid* grid = m_main.Grid();
   m_gridMenu = new QMenu(grid);
-  QMenu* sizes = m_gridMenu->addMenu(QString::fromUtf8("缩略图大小"));
+  QMenu* sizes = m_gridMenu->addMenu(QString());
+  m_sizesMenu = sizes;
   auto* group = new QActionGroup(sizes);
   for (TThumbnailSize size :
        {TThumbnailSize::Small, TThumbnailSize::Medium, TThumbnailSize::Large}) {
-    QAction* action = sizes->addAction(QString::fromUtf8(ThumbnailSizeText(size)));
+    QAction* action = sizes->addAction(QString());
     action->setCheckable(true);
     action->setChecked(size == grid->ThumbnailSize());
     action->setData(static_cast<int>(size));
@@ -164,10 +166,12 @@ void TViewActions::BuildGridMenu() {
     QObject::connect(action, &QAction::triggered, &m_main,
                      [this, size] { SetThumbnailSize(static_cast<int>(size)); });
   }
-  QAction* go = m_gridMenu->addAction(QString::fromUtf8("跳转到…"));
+  QAction* go = m_gridMenu->addAction(QString());
+  m_goAction = go;
   go->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
   go->setShortcutVisibleInContextMenu(true);
   QObject::connect(go, &QAction::triggered, &m_main, [this] { GoToEntry(); });
+  RetranslateUi();
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(grid, &QWidget::customContextMenuRequested, &m_main, [this](const QPoint& at) {
     for (QAction* action : m_gridMenu->actions().first()->menu()->actions()) {
@@ -176,6 +180,23 @@ void TViewActions::BuildGridMenu() {
     }
     m_gridMenu->popup(m_main.Grid()->viewport()->mapToGlobal(at));
   });
+}
+
+void TViewActions::RetranslateUi() {
+  if (m_gridMenu == nullptr)
+    return;
+  m_sizesMenu->setTitle(QCoreApplication::translate("qv::TViewActions", "缩略图大小"));
+  for (QAction* action : m_sizesMenu->actions()) {
+    action->setText(QCoreApplication::translate(
+        "qv::ThumbnailSize",
+        ThumbnailSizeText(static_cast<TThumbnailSize>(action->data().toInt()))));
+  }
+  m_goAction->setText(QCoreApplication::translate("qv::TViewActions", "跳转到…"));
+}
+
+void TViewActions::SaveLanguage(TLanguage language) {
+  m_settings.Language = QLatin1String(LanguageName(language));
+  SaveSettings(false);
 }
 
 void TViewActions::SetThumbnailSize(int size) {
@@ -189,7 +210,8 @@ void TViewActions::GoToEntry() {
   const int last = m_session.GameImages->ImageCount() - 1;
   bool ok = false;
   const int entry = QInputDialog::getInt(
-      &m_main, QString::fromUtf8("跳转到"), QString::fromUtf8("图片编号 (0 - %1):").arg(last),
+      &m_main, QCoreApplication::translate("qv::TViewActions", "跳转到"),
+      QCoreApplication::translate("qv::TViewActions", "图片编号 (0 - %1):").arg(last),
       std::clamp(m_session.nSelectIndex, 0, last), 0, last, 1, &ok);
   if (ok)
     SelectEntry(entry);

@@ -4,6 +4,7 @@
 
 #include "app/EditorSettings.h"
 
+class QAction;
 class QMenu;
 class QShortcut;
 
@@ -41,6 +42,10 @@ class TViewActions {
   // Writes the view options now (and, with layout, the window's geometry
   // and splitters).
   void SaveSettings(bool layout);
+  // Keeps the language chosen in the editor for the next start.
+  void SaveLanguage(TLanguage language);
+  // The grid's menu in the language shown.
+  void RetranslateUi();
 
  private:
   void ApplySettings();
@@ -56,6 +61,8 @@ class TViewActions {
   TEditorSettings m_settings;
   QString m_settingsFile;
   QMenu* m_gridMenu = nullptr;
+  QMenu* m_sizesMenu = nullptr;      // "缩略图大小"
+  QAction* m_goAction = nullptr;     // "跳转到…"
   std::vector<QShortcut*> m_nudges;  // Ctrl(+Shift)+arrows: anchor view only
 };
 

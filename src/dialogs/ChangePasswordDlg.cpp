@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
 #include "session/BusyGuard.h"
@@ -19,16 +21,16 @@ namespace qv {
 TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
     : TBusyDialog(session, parent),
       EditPassword(new QLineEdit(this)),
-      CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
-      ProgressBar(new QProgressBar(this)) {
-  setWindowTitle(QString::fromUtf8("Pak文件密码修改"));
+      CheckBoxBack(new QCheckBox(this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
+      ProgressBar(new QProgressBar(this)),
+      m_passwordLabel(new QLabel(this)) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   CheckBoxBack->setChecked(true);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QString::fromUtf8("新密码:"), this));
+  row->addWidget(m_passwordLabel);
   row->addWidget(EditPassword, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxBack);
@@ -36,7 +38,6 @@ TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnStop);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止修改；原文件保持不变"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -44,12 +45,29 @@ TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
   layout->addLayout(buttons);
   layout->addStretch(1);
   layout->addWidget(ProgressBar);
-  setFixedSize(348, 139);
   connect(BitBtnOK, &QPushButton::clicked, this, &TFrmChangePassword::BitBtnOKClick);
   connect(BitBtnStop, &QPushButton::clicked, this, [this] {
     m_cancel.Cancel();
     BitBtnStop->setEnabled(false);
   });
+  RetranslateUi();
+}
+
+void TFrmChangePassword::RetranslateUi() {
+  setWindowTitle(tr("Pak文件密码修改"));
+  m_passwordLabel->setText(tr("新密码:"));
+  CheckBoxBack->setText(tr("备份原文件"));
+  BitBtnOK->setText(tr("开始修改"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止修改；原文件保持不变"));
+  // Its usual size, wider when the words of a language need it.
+  setFixedSize(sizeHint().expandedTo(QSize(348, 139)));
+}
+
+void TFrmChangePassword::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  TBusyDialog::changeEvent(event);
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
@@ -97,7 +115,7 @@ void TFrmChangePassword::BitBtnOKClick() {
   const std::string details = result.Error.empty() ? result.ListError : result.Error;
   if (!details.empty())
     WriteLog(m_session.sAppDir, details, true);
-  ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(details));
+  ShowMessage(this, ResultText(result.Message), QString::fromStdString(details));
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +34,14 @@ class TFrmChangePassword : public TBusyDialog {
  private:
   void BitBtnOKClick();
   TCancelToken m_cancel;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QLabel* m_passwordLabel;  // "新密码:"
 };
 
 }  // namespace qv

@@ -46,6 +46,13 @@ class TfrmConvertDlg : public TBusyDialog {
   void BitBtnOKClick();
   void SetControlsEnabled(bool enabled);
   TCancelToken m_cancel;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
 };
 
 }  // namespace qv

@@ -33,6 +33,13 @@ class TFrmCreateData : public QDialog {
 
  private:
   void RadioGroupClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 class QProgressBar;
+class QGroupBox;
 class QPushButton;
 
 #include "dialogs/BusyDialog.h"
@@ -31,6 +32,14 @@ class TfrmDelDlg : public TBusyDialog {
 
  private:
   void BitBtnOKClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "图片编号"
 };
 
 }  // namespace qv

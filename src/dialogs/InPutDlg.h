@@ -4,6 +4,7 @@
 
 #include "ops/SingleImport.h"
 
+class QGroupBox;
 class QPushButton;
 
 namespace qv {
@@ -33,6 +34,14 @@ class TfrmInPutDlg : public QDialog {
   TRadioGroup* RadioGroup1;  // "是否压缩"
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "坐标"
 };
 
 }  // namespace qv

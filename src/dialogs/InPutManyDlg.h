@@ -53,6 +53,16 @@ class TfrmInPutManyDlg : public TBusyDialog {
   void ChoiceClick();
   void BitBtnOKClick();
   void EditFileDirButtonClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  // The folder's and the numbers' labels for the content and the way
+  // chosen.
+  void UpdateLabels();
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -60,6 +61,14 @@ class TfrmOutPutDlg : public QDialog {
   void SetIdle();
 
   std::unique_ptr<TExportJob> m_job;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_range;  // "图片编号"
 };
 
 }  // namespace qv

@@ -41,6 +41,13 @@ class TFrmPassword : public QDialog {
   void ButtonPasswordOKClick();
   QString Cell(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "imagelib/GameImages.h"
 
+class QGroupBox;
 class QPushButton;
 
 namespace qv {
@@ -26,6 +27,14 @@ class TfrmXYDlg : public QDialog {
   TIntEdit* EditY;
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "坐标"
 };
 
 }  // namespace qv

@@ -349,7 +349,10 @@ class TMainWindowTest : public TEditorTestBase {
     const std::string config = AppDir() + "/Config.ini";
     QCOMPARE(ReadLines(config), std::vector<std::string>({Lib("a.wil"), Lib("b.wil")}));
     QMenu* menu = m_window->ToolBar()->PopupMenuDown();
-    QCOMPARE(menu->actions().size(), 2);
+    // The two recent files, then a separator and the language menu.
+    QCOMPARE(menu->actions().size(), 4);
+    QVERIFY(menu->actions().at(2)->isSeparator());
+    QCOMPARE(menu->actions().at(3)->menu(), m_window->ToolBar()->LanguageMenu());
     QCOMPARE(menu->actions().first()->data().toString(), QLib("a.wil"));
     // A recent-files item opens its library.
     menu->actions().at(1)->trigger();
