@@ -78,6 +78,10 @@ void TPairedLibrary::LoadIndex(int64_t fileSize, int32_t headerCount) {
   FireEndRead();
 }
 
+std::unique_ptr<TGraphic> TPairedLibrary::Get(int index, int32_t& x, int32_t& y) {
+  return Decode(index, &x, &y);
+}
+
 void TPairedLibrary::EndUpdate() {
   SaveOrReload([this] { SaveFiles(); });
   TGameImages::EndUpdate();

@@ -21,6 +21,7 @@ class TPairedLibrary : public TGameImages {
   void Initialize() override;
   void Finalize() override;
   void EndUpdate() override;
+  std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::vector<std::string> LibraryFileNames() const override;
   bool RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const override;
 
@@ -44,6 +45,9 @@ class TPairedLibrary : public TGameImages {
                                           TByteSink& index) const = 0;
   // The header kept in memory after a save that wrote count entries.
   virtual void HeaderSaved(int32_t count) = 0;
+  // The picture of entry index and, where asked for, its offset; null when
+  // there is nothing to show.
+  virtual std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y) = 0;
 
   // The open data file; null before the first read.
   std::unique_ptr<TFileStream> m_FileStream;

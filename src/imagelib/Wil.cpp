@@ -219,10 +219,6 @@ std::unique_ptr<TGraphic> TWil::Decode(int index, int32_t* x, int32_t* y) {
   return graphic;
 }
 
-std::unique_ptr<TGraphic> TWil::Get(int index, int32_t& x, int32_t& y) {
-  return Decode(index, &x, &y);
-}
-
 TGameImages::TEntrySummary TWil::Summarize(int index) {
   TEntrySummary summary;
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {

@@ -22,7 +22,6 @@ class TWil : public TPairedLibrary {
   TPoint GetPoint(int index) override;
   void SetPoint(int index, TPoint point) override;
   bool CreateFile(int bitCount, const std::string& password) override;
-  std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
 
@@ -52,9 +51,9 @@ class TWil : public TPairedLibrary {
   std::vector<int32_t> WriteFiles(const TEntryList& entries, TByteSink& data,
                                   TByteSink& index) const override;
   void HeaderSaved(int32_t count) override;
+  std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y) override;
 
  private:
-  std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
   int FFileHeaderSize = 60;
   int FIndexHeaderSize = 52;
   int FImageHeaderSize = 16;

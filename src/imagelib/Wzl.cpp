@@ -354,10 +354,6 @@ std::unique_ptr<TGraphic> TWzl::Decode(int index, int32_t* x, int32_t* y) {
   return graphic;
 }
 
-std::unique_ptr<TGraphic> TWzl::Get(int index, int32_t& x, int32_t& y) {
-  return Decode(index, &x, &y);
-}
-
 TGameImages::TEntrySummary TWzl::Summarize(int index) {
   TEntrySummary summary;
   if (!FInitialized || FDenyReadWrite || !ValidIndex(index)) {

@@ -90,7 +90,6 @@ class TWzl : public TPairedLibrary {
   int IndexHeaderSize() const override { return kIndexHeaderSize; }
   std::unique_ptr<TImageData> ConvertEntry(const TImageData* source, const TGameImages& sourceLib,
                                            bool compress) const override;
-  std::unique_ptr<TGraphic> Get(int index, int32_t& x, int32_t& y) override;
   std::optional<std::unique_ptr<TImageData>> CroppedEntry(int index) const override;
   TEntrySummary Summarize(int index) override;
   // Entries keep their own pixel format: imports are not converted.
@@ -119,9 +118,9 @@ class TWzl : public TPairedLibrary {
   std::vector<int32_t> WriteFiles(const TEntryList& entries, TByteSink& data,
                                   TByteSink& index) const override;
   void HeaderSaved(int32_t count) override;
+  std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y) override;
 
  private:
-  std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
   void ReadEntry(TImageData& entry, size_t number, int64_t fileSize);
 };
 

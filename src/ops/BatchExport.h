@@ -109,8 +109,8 @@ class TExportJob {
 // Runs a whole export on the calling thread's behalf: starts the job,
 // reports progress every interval while it runs and returns its result.
 // Once cancel is set the workers stop after their current image.
-TExportResult RunBatchExport(TGameImages& library, const TExportParams& params,
-                             const TProgressFn& progress, int intervalMs = 500,
-                             const TCancelToken* cancel = nullptr);
+[[nodiscard]] TExportResult RunBatchExport(TGameImages& library, const TExportParams& params,
+                                           const TProgressFn& progress, int intervalMs = 500,
+                                           const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

@@ -50,7 +50,8 @@ TImportPlan PlanImport(const TImportParams& params, int imageCount, int fileCoun
 // running position: appended, inserted before it, or replacing it. False
 // when the library refuses it (no entry, a position outside the entries, a
 // library that may only be viewed).
-bool PlaceEntry(TGameImages& library, TImportMode mode, std::unique_ptr<TImageData> entry);
+[[nodiscard]] bool PlaceEntry(TGameImages& library, TImportMode mode,
+                              std::unique_ptr<TImageData> entry);
 
 // The common offset "X,Y": the fields are cut at "," (empty fields are
 // skipped) and each is read as a whole decimal number, 0 otherwise; so "12"
@@ -93,7 +94,8 @@ struct TImportResult {
 // which rewrites its files once at the end. progress is called once per
 // entry with (J + 1, Count). When cancel is set the update is abandoned
 // unsaved and the library reads its untouched files again.
-TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
-                             const TProgressFn& progress, const TCancelToken* cancel = nullptr);
+[[nodiscard]] TImportResult RunBatchImport(TGameImages& library, const TImportParams& params,
+                                           const TProgressFn& progress,
+                                           const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

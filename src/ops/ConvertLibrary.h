@@ -49,8 +49,9 @@ struct TConvertResult {
 // opened by itself and never written; a target that names the source (or
 // its index file) is refused. progress is called once per entry. When
 // cancel is set the target is abandoned unsaved and its files are removed.
-TConvertResult ConvertLibrary(const TConvertParams& params, const TProgressFn& progress,
-                              const TCancelToken* cancel = nullptr);
+[[nodiscard]] TConvertResult ConvertLibrary(const TConvertParams& params,
+                                            const TProgressFn& progress,
+                                            const TCancelToken* cancel = nullptr);
 
 // A decoded sprite made ready for Add: a DIB sprite as it is; a PNG sprite
 // with alpha gives its colour pixels (those of opacity 0 set to 0) and an

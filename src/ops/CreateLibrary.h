@@ -44,6 +44,6 @@ std::string CreateRefusal(const TCreateParams& params, TImageType type);
 // file unless Overwrite, an index name that another library of the folder
 // already uses, a folder or a file that may not be written in the way, a
 // library another program is writing.
-TCreateResult CreateLibrary(const TCreateParams& params);
+[[nodiscard]] TCreateResult CreateLibrary(const TCreateParams& params);
 
 }  // namespace qv

@@ -21,15 +21,16 @@ struct TCropResult {
 };
 
 // Removes the blank margins of one entry ("优化") in its own update.
-TCropResult CropEntry(TGameImages& library, int index);
+[[nodiscard]] TCropResult CropEntry(TGameImages& library, int index);
 // Removes the blank margins of every entry ("优化所有") in one update.
-TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress,
-                           const TCancelToken* cancel = nullptr);
+[[nodiscard]] TCropResult CropAllEntries(TGameImages& library, const TProgressFn& progress,
+                                         const TCancelToken* cancel = nullptr);
 // Removes the blank margins of the entries first to last (clipped to the
 // library) in one update, as "优化所有" does for all of them. When cancel
 // is set the update is abandoned unsaved and the library reads its
 // untouched files again.
-TCropResult CropEntryRange(TGameImages& library, int first, int last, const TProgressFn& progress,
-                           const TCancelToken* cancel = nullptr);
+[[nodiscard]] TCropResult CropEntryRange(TGameImages& library, int first, int last,
+                                         const TProgressFn& progress,
+                                         const TCancelToken* cancel = nullptr);
 
 }  // namespace qv

@@ -42,7 +42,7 @@ struct TDeleteResult {
 // Deletes (or blanks) the clipped range of an open library. Removing the
 // entry named by selectIndex resets it to -1; blanking leaves it. progress
 // is called once per entry.
-TDeleteResult DeleteRange(TGameImages& library, const TDeleteParams& params, int& selectIndex,
-                          const TProgressFn& progress);
+[[nodiscard]] TDeleteResult DeleteRange(TGameImages& library, const TDeleteParams& params,
+                                        int& selectIndex, const TProgressFn& progress);
 
 }  // namespace qv

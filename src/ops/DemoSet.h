@@ -18,7 +18,7 @@ struct TDemoResult {
 // one library of each kind this program writes, holding a few dozen
 // colourful sprites with offsets, some with an alpha plane, and a blank
 // entry. Existing demo files are replaced.
-TDemoResult WriteDemoSet(const std::string& folder);
+[[nodiscard]] TDemoResult WriteDemoSet(const std::string& folder);
 
 // Whether folder already holds any of the demo libraries (the editor then
 // leaves it as the user left it).

@@ -48,7 +48,7 @@ void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName = std:
 // Writes the list to its Pak.txt (UTF-8, no byte-order mark, one
 // "path|password" line each), creating the folder when needed. Returns false
 // when it cannot be written; the list itself is kept.
-bool SavePakPasswords(const TPakPasswordList& list);
+[[nodiscard]] bool SavePakPasswords(const TPakPasswordList& list);
 
 // The password of the first entry whose bare file name equals that of
 // fileName ignoring letter case (folders, written with / or \, are never

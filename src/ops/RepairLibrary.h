@@ -23,6 +23,6 @@ struct TRepairResult {
 // (TGameImages::RepairIndex): the walk, the backup of the old index and the
 // new files, written under the library's lock through the commit of every
 // save. The library is read again afterwards.
-TRepairResult RepairLibrary(TGameImages& library);
+[[nodiscard]] TRepairResult RepairLibrary(TGameImages& library);
 
 }  // namespace qv

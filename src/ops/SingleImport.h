@@ -37,7 +37,7 @@ TImportImage LoadSinglePicture(TGameImages& library, const std::string& fileName
 // Places a loaded picture into an open library. A picture that could not be
 // read, an entry the library refuses and a failed save are failures; after
 // a failed save the library shows what its files hold.
-TSingleImportResult ImportSinglePicture(TGameImages& library, TImportImage& picture,
-                                        const TSingleImportParams& params);
+[[nodiscard]] TSingleImportResult ImportSinglePicture(TGameImages& library, TImportImage& picture,
+                                                      const TSingleImportParams& params);
 
 }  // namespace qv

@@ -93,7 +93,7 @@ TEST(DeleteRange, SelectionInsideTheRemovedRangeIsReset) {
     TempDir dir;
     auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(10));
     int select = c.select;
-    DeleteRange(*library, {7, 7, false}, select, nullptr);
+    EXPECT_TRUE(DeleteRange(*library, {7, 7, false}, select, nullptr).Ok);
     EXPECT_EQ(select, c.expected);
   }
 }

@@ -1,6 +1,8 @@
 // The recent-files list and the error log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -99,9 +101,21 @@ TEST(ErrorLog, ConcurrentWritersKeepWholeLines) {
   EXPECT_TRUE(std::regex_match(text, std::regex(R"((thread \d\r\n)+)")));
 }
 
+// A log that cannot be written (its folder missing, or a folder standing
+// where the log file would be) costs the caller nothing and changes nothing.
 TEST(ErrorLog, UnwritableLogIsAbsorbed) {
-  WriteLog("/nonexistent/folder/for/the/log", "lost", true);  // must neither throw nor crash
-  SUCCEED();
+  TempDir dir;
+  const std::string missing = dir / "no/such/folder";
+  EXPECT_NO_THROW(WriteLog(missing, "lost", true));
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+
+  const std::string blocked = dir / "blocked";
+  std::filesystem::create_directories(std::filesystem::path(blocked) / kLogFileName);
+  EXPECT_NO_THROW(WriteLog(blocked, "lost", true));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(blocked) / kLogFileName));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(blocked),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

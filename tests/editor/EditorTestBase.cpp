@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/MainWindow.h"
 
@@ -25,7 +26,8 @@ void TEditorTestBase::BaseCleanup() {
 void TEditorTestBase::MakeWindow() {
   m_window = new qv::TfrmMain(AppDir());
   m_window->show();
-  QTest::qWait(150);
+  // The start-up step (recent files, the password list, the folder) has run.
+  QTRY_VERIFY_WITH_TIMEOUT(!m_window->TimerStart()->isActive(), 5000);
 }
 
 void TEditorTestBase::DestroyWindow() {
@@ -55,9 +57,7 @@ bool TEditorTestBase::RunAndDrive(const std::function<void()>& action) {
   action();
   // Handlers that reply to a box shown after the action returned (none
   // normally) get a moment to run.
-  for (int i = 0; i < 50 && !m_driver.Done(); ++i)
-    QTest::qWait(20);
-  return m_driver.Done();
+  return QTest::qWaitFor([this] { return m_driver.Done(); }, 1000);
 }
 
 bool TEditorTestBase::ClickAndDrive(QAbstractButton* button) {

@@ -16,17 +16,23 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
   qv::TApplication app(argc, argv);
   qv::TApplication::ApplyAppearance(app);
+  const QByteArray only = qgetenv("QV_TEST_CLASS");
   int failed = 0;
   int ran = 0;
   for (const auto& make : qv::test::EditorTestClasses()) {
     std::unique_ptr<QObject> test = make();
-    // QV_TEST_CLASS=Name runs only the classes whose name holds it.
-    const QByteArray only = qgetenv("QV_TEST_CLASS");
+    // QV_TEST_CLASS=Name runs only the classes whose name holds it (CTest
+    // gives each class its full name).
     if (!only.isEmpty() && !QByteArray(test->metaObject()->className()).contains(only))
       continue;
     failed += QTest::qExec(test.get(), argc, argv) != 0 ? 1 : 0;
     ++ran;
   }
   std::printf("%d passed, %d failed\n", ran - failed, failed);
+  if (ran == 0) {
+    // A class name that matches nothing is a mistake, never a pass.
+    std::printf("no test class matches QV_TEST_CLASS=%s\n", only.constData());
+    return 1;
+  }
   return failed == 0 ? 0 : 1;
 }
