@@ -22,7 +22,7 @@ struct ImportTargets {
     TWil::CreateEmptyFiles(folder.File("t.wil"), 16);
     wil = std::make_unique<TWil>(folder.File("t.wil"));
     wil->Initialize();
-    TGameImages(folder.File("t.wzl"), TImageType::t_Wzl).CreateFile(8, "");
+    TWzl::CreateEmptyFiles(folder.File("t.wzl"));
     wzl = std::make_unique<TWzl>(folder.File("t.wzl"));
     wzl->Initialize();
   }
