@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -25,17 +26,19 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
+#include "app/AnimationStrip.h"
 #include "app/EditorSettings.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
+#include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
 #include "app/Translation.h"
 #include "app/ViewActions.h"
 #include "dialogs/DelDlg.h"
 #include "dialogs/InPutManyDlg.h"
-#include "dialogs/ResultText.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "ops/EditHistory.h"
 #include "ops/ResultTexts.h"
 #include "util/TextUtils.h"
@@ -257,6 +260,32 @@ class TLanguageTest : public TEditorTestBase {
         QStringLiteral("^QPushButton@\\w+\\.text: (\\S+)\\(&[A-Z]\\) -> \\1$"));
     changed.removeIf([](const QString& change) { return kQtMnemonic.match(change).hasMatch(); });
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+  }
+
+  void switchingKeepsWhatIsShown() {
+    FillWindow();
+    const QString chineseLine = m_window->Status()->Text(3);
+    TAnimationStrip* strip = m_window->Preview()->Strip();
+    strip->EditFrom->setValue(0);
+    strip->EditTo->setValue(7);
+    strip->Play();
+    QVERIFY(strip->Sequencer().Playing());
+    Choose(TLanguage::English);
+    // The animation goes on, its button says so in English, and the sprite
+    // line tells the same entry, size and offset as before.
+    QVERIFY(strip->Sequencer().Playing());
+    QCOMPARE(strip->PlayButton->text(), QStringLiteral("Pause"));
+    static const QRegularExpression kNumbers(QStringLiteral("-?\\d+"));
+    const auto numbers = [](const QString& line) {
+      QStringList found;
+      for (auto it = kNumbers.globalMatch(line); it.hasNext();)
+        found << it.next().captured();
+      return found;
+    };
+    QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("Entry:")));
+    QCOMPARE(numbers(m_window->Status()->Text(3)), numbers(chineseLine));
+    QCOMPARE(numbers(chineseLine).size(), 5);
+    strip->Pause();
   }
 
   void modalWindowsInEnglish() {
