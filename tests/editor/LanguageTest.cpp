@@ -27,6 +27,7 @@
 #include "EditorTestBase.h"
 #include "EditorTests.h"
 #include "app/AnimationStrip.h"
+#include "app/EditActions.h"
 #include "app/EditorSettings.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -199,7 +200,8 @@ class TLanguageTest : public TEditorTestBase {
     QVERIFY(MakeLibrary(Lib("a.wzl"), TImageType::t_Wzl, 16, 12));
     Open(Lib("a.wzl"));
     m_window->Grid()->SelectCell(1, 0);
-    QTest::qWait(200);  // the undo buttons follow the history on a timer
+    m_window->Actions().MoveOffset(1, 0);  // "坐标", as a drag in the anchor view makes it
+    QTest::qWait(200);                     // the undo buttons follow the history on a timer
   }
 
  private slots:
@@ -231,6 +233,7 @@ class TLanguageTest : public TEditorTestBase {
     QCOMPARE(english.Texts().keys(), chinese.Texts().keys());
     QCOMPARE(UnlabelledFields(m_window), QStringList());
     QCOMPARE(Bar()->ToolButtonOpenFile->text(), QStringLiteral("Open"));
+    QCOMPARE(Bar()->ToolButtonUndo->toolTip(), QStringLiteral("Undo Offset (Ctrl+Z)"));
     QCOMPARE(many->RzLabel1->text(), QStringLiteral("Count:"));
     QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("Entry:00001 ")));
     QCOMPARE(m_window->Status()->Text(4), QStringLiteral("Wzl 16-bit colour Compressed:FALSE"));
