@@ -1,13 +1,7 @@
 #include "imageio/ImageFileBytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 
 namespace qv {
 
@@ -19,8 +13,8 @@ bool FailWith(std::string* error, const std::string& reason) {
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
   // A folder, pipe or device is no image file (and a pipe would block the read).
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const platform::TFileStatus status = platform::StatusOf(path);
+  if (status.Exists && !status.IsFile) {
     throw EFileError("Cannot open \"" + path + "\": not a regular file");
   }
   TFileStream stream(path, TFileStream::Mode::ReadOnly);
@@ -44,25 +38,18 @@ bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, st
 }
 
 void WriteImageFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw EFileError("Cannot create \"" + path + "\": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      const std::string reason = put < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw EFileError("Cannot write \"" + path + "\": " + reason);
-    }
-    done += static_cast<size_t>(put);
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Truncate);
+  if (file == platform::kNoFile)
+    throw EFileError("Cannot create \"" + path + "\": " + platform::LastError().Text);
+  if (!platform::WriteNext(file, bytes.data(), bytes.size())) {
+    const std::string reason = platform::LastError().Text;
+    platform::CloseFile(file);
+    platform::RemoveFile(path);
+    throw EFileError("Cannot write \"" + path + "\": " + reason);
   }
-  if (::close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(path.c_str());
+  if (!platform::CloseFile(file)) {
+    const std::string reason = platform::LastError().Text;
+    platform::RemoveFile(path);
     throw EFileError("Cannot write \"" + path + "\": " + reason);
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "util/ByteIO.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -205,8 +206,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 double NowAsDayCount() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                                      static_cast<unsigned>(local.tm_mday)) -
                        DaysFromCivil(1899, 12, 30);

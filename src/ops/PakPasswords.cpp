@@ -1,11 +1,7 @@
 #include "ops/PakPasswords.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextCodec.h"
 #include "util/TextUtils.h"
 
@@ -48,19 +44,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string ExecutableFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0)
-    return std::string();
-  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
-}
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
-
 }  // namespace
 
 std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
@@ -74,9 +57,11 @@ std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
 }
 
 std::string ResolveAppDir() {
-  const std::string exeDir = ExecutableFolder();
-  const bool writable = !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0;
-  return ChooseAppDir(exeDir, writable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+  // Beside the program when its folder may be written, else in the user's
+  // settings folder ($XDG_CONFIG_HOME or ~/.config; on Windows %APPDATA%).
+  const std::string exeDir = platform::ExecutableFolder();
+  const bool writable = platform::FolderWritable(exeDir);
+  return ChooseAppDir(exeDir, writable, platform::UserConfigFolder(), platform::HomeFolder());
 }
 
 std::vector<TPakPassword> ParsePakPasswords(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "util/FileIdentity.h"
+#include "util/Platform.h"
 
 namespace qv {
 
@@ -67,7 +68,7 @@ void SyncFolder(const std::string& folder);
 // Reads a whole (small) file. Throws EFileError when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-// An open file descriptor, read-write where the system allows it. Reads at
+// An open file, read-write where the system allows it. Reads at
 // an offset never move a shared position, so several threads may read at once.
 class TFileStream {
  public:
@@ -84,12 +85,12 @@ class TFileStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_file != platform::kNoFile; }
   bool Writable() const { return m_writable; }
   const std::string& Path() const { return m_path; }
   int64_t Size() const;
-  TFileIdentity Identity() const { return TFileIdentity::OfDescriptor(m_fd); }
-  int Descriptor() const { return m_fd; }
+  TFileIdentity Identity() const;
+  platform::TNativeFile File() const { return m_file; }
 
   // Reads up to count bytes at offset; returns how many were read (fewer at
   // the end of the file). Throws on an I/O error.
@@ -103,7 +104,7 @@ class TFileStream {
   void Close();
 
  private:
-  int m_fd = -1;
+  platform::TNativeFile m_file = platform::kNoFile;
   bool m_writable = false;
   std::string m_path;
 };
@@ -149,7 +150,6 @@ class TSaveFile {
   [[noreturn]] void Fail(const char* what) const;
   void FlushBuffer();
   void WriteOut(const void* data, size_t count);
-  void CopyOwnerAndMode();
   std::string m_name;
   std::string m_path;
   std::string m_tempPath;
