@@ -197,7 +197,7 @@ void TCommitRecord::Commit(const std::string& libraryPath, const std::vector<TFi
   try {
     Step("record in place");
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (!platform::ReplaceFile(entries[i].Temp, entries[i].Final)) {
+      if (!platform::RenameOver(entries[i].Temp, entries[i].Final)) {
         throw EFileError("Cannot replace \"" + files[i].Name + "\": " + platform::LastError().Text);
       }
       Step(i == 0 ? "first file in place" : "next file in place");
@@ -262,7 +262,7 @@ TCommitRecord::TRecovery TCommitRecord::Recover(const std::string& libraryPath) 
         result.Reason =
             Format("the saved copy of \"%s\" holds %lld bytes instead of %lld", e.Final.c_str(),
                    static_cast<long long>(tempSize), static_cast<long long>(e.Size));
-      } else if (platform::ReplaceFile(e.Temp, e.Final)) {
+      } else if (platform::RenameOver(e.Temp, e.Final)) {
         continue;
       } else if (result.Reason.empty()) {
         result.Reason = "cannot put \"" + e.Final + "\" in place: " + platform::LastError().Text;

@@ -178,7 +178,7 @@ void TFileStream::ReadAtZeroFill(int64_t offset, void* buffer, size_t count) con
 
 void TFileStream::WriteAt(int64_t offset, const void* buffer, size_t count) {
   if (!m_writable) {
-    platform::SetError(platform::TErrorKind::AccessDenied, std::strerror(EACCES));
+    platform::SetError(platform::TErrorKind::AccessDenied);
     Fail("Cannot write", m_path);
   }
   if (platform::WriteAt(m_file, offset, buffer, count) < 0)
@@ -293,7 +293,7 @@ void TSaveFile::Finish() {
 
 void TSaveFile::Commit() {
   Finish();
-  if (!platform::ReplaceFile(m_tempPath, m_path))
+  if (!platform::RenameOver(m_tempPath, m_path))
     Fail("Cannot replace");
   m_committed = true;
   SyncFolder(ExtractFilePath(m_path));

@@ -42,9 +42,10 @@ struct TSystemError {
   std::string Text;  // the system's own words, for messages
 };
 // The error of the last call of this layer that failed on this thread.
-const TSystemError& LastError();
-// Sets the last error to a reason of our own (no system call failed).
-void SetError(TErrorKind kind, const std::string& text);
+TSystemError LastError();
+// Sets this thread's last error: text (a literal) says why, or, when it is
+// null, the system's own words for that kind of error.
+void SetError(TErrorKind kind, const char* text = nullptr);
 
 // ---- Files --------------------------------------------------------------
 
@@ -110,7 +111,7 @@ bool ListFolder(const std::string& folder, std::vector<TFolderItem>& items);
 // Puts `from` in place of `to` in one step: whoever opens `to` finds the
 // old file or the new one, never neither. The data of `from` must be
 // synced first. Works while other programs hold `to` open.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 // Flushes a folder's entries (renames, removals) to the disk, where the
 // system needs that; a failure only weakens the guarantee against a power
 // cut and is not reported.
@@ -168,6 +169,7 @@ std::string HomeFolder();
 // Where per-user data goes: $XDG_DATA_HOME (may be ""), %LOCALAPPDATA%.
 std::string UserDataFolder();
 std::tm LocalTime(std::time_t when);
+std::tm UtcTime(std::time_t when);
 
 // The program's arguments in UTF-8 (on Windows read again from the wide
 // command line, since argv holds them in the ANSI code page).

@@ -16,7 +16,14 @@ namespace qv::platform {
 
 namespace {
 
-thread_local TSystemError t_lastError;
+// Kept as plain values: a thread-local object with a destructor would be
+// one more thing to tear down at every thread's end.
+struct TRawError {
+  TErrorKind Kind;
+  int Code;
+  const char* Text;  // a literal of ours, or null for strerror(Code)
+};
+thread_local TRawError t_lastError{TErrorKind::None, 0, nullptr};
 
 TErrorKind KindOf(int error) {
   switch (error) {
@@ -44,9 +51,7 @@ TErrorKind KindOf(int error) {
 // Records errno as this thread's last error; returns the value to fail with.
 template <typename T>
 T Failed(T result) {
-  const int error = errno;
-  t_lastError.Kind = KindOf(error);
-  t_lastError.Text = std::strerror(error);
+  t_lastError = {KindOf(errno), errno, nullptr};
   return result;
 }
 
@@ -74,13 +79,38 @@ std::string Quoted(const std::string& path) {
 
 }  // namespace
 
-const TSystemError& LastError() {
-  return t_lastError;
+TSystemError LastError() {
+  TSystemError error;
+  error.Kind = t_lastError.Kind;
+  error.Text = t_lastError.Text != nullptr ? t_lastError.Text : std::strerror(t_lastError.Code);
+  return error;
 }
 
-void SetError(TErrorKind kind, const std::string& text) {
-  t_lastError.Kind = kind;
-  t_lastError.Text = text;
+void SetError(TErrorKind kind, const char* text) {
+  int code = EIO;
+  switch (kind) {
+    case TErrorKind::None:
+      code = 0;
+      break;
+    case TErrorKind::NotFound:
+      code = ENOENT;
+      break;
+    case TErrorKind::AccessDenied:
+      code = EACCES;
+      break;
+    case TErrorKind::ReadOnlyMedium:
+      code = EROFS;
+      break;
+    case TErrorKind::AlreadyExists:
+      code = EEXIST;
+      break;
+    case TErrorKind::InUse:
+      code = EBUSY;
+      break;
+    case TErrorKind::Other:
+      break;
+  }
+  t_lastError = {kind, code, text};
 }
 
 TNativeFile OpenFile(const std::string& path, TOpenMode mode) {
@@ -220,7 +250,7 @@ bool ListFolder(const std::string& folder, std::vector<TFolderItem>& items) {
   return true;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 || Failed(false);
 }
 

@@ -3,14 +3,17 @@
 // with all three sharing modes, so that other programs (and other windows
 // of this one) can read, replace and remove files we hold open, as they
 // can on POSIX.
+#include "util/PlatformWindows.h"
+
 #include <winioctl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "util/Platform.h"
-#include "util/PlatformWindows.h"
 
 namespace qv::platform {
 
@@ -280,7 +283,7 @@ bool ListFolder(const std::string& folder, std::vector<TFolderItem>& items) {
   return true;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   if (RenameOverPosix(from, to))
     return true;
   // Older systems and other file systems: the classic rename, one step as
@@ -324,6 +327,10 @@ void SyncFolder(const std::string&) {
 }
 
 bool ReadSymlink(const std::string& path, std::string& target) {
+  // Most files are no link: their attributes say so without opening them.
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
   const HANDLE handle =
       CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

@@ -1,13 +1,15 @@
 // Text conversion, the process and its environment on Windows.
+#include "util/PlatformWindows.h"
+
 #include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "util/Platform.h"
-#include "util/PlatformWindows.h"
 
 namespace qv::platform {
 
@@ -98,26 +100,65 @@ TErrorKind KindOf(DWORD code) {
 
 }  // namespace
 
+namespace {
+
+// Kept as plain values: MinGW's runtime frees thread-local storage before
+// it runs the destructors of objects in it, so nothing thread-local here
+// may have one.
+struct TRawError {
+  TErrorKind Kind;
+  DWORD Code;
+  const char* Text;  // a literal of ours, or null for the system's words
+};
+thread_local TRawError t_lastError{TErrorKind::None, ERROR_SUCCESS, nullptr};
+
+}  // namespace
+
 void RememberError(DWORD code) {
-  platform::SetError(KindOf(code), ErrorText(code));
+  t_lastError = {KindOf(code), code, nullptr};
 }
 
 }  // namespace win
 
 namespace {
 
-thread_local TSystemError t_lastError;
 constexpr UINT kGbk = 936;
 
 }  // namespace
 
-const TSystemError& LastError() {
-  return t_lastError;
+TSystemError LastError() {
+  TSystemError error;
+  error.Kind = win::t_lastError.Kind;
+  error.Text = win::t_lastError.Text != nullptr ? win::t_lastError.Text
+                                                : win::ErrorText(win::t_lastError.Code);
+  return error;
 }
 
-void SetError(TErrorKind kind, const std::string& text) {
-  t_lastError.Kind = kind;
-  t_lastError.Text = text;
+void SetError(TErrorKind kind, const char* text) {
+  DWORD code = ERROR_GEN_FAILURE;
+  switch (kind) {
+    case TErrorKind::None:
+      code = ERROR_SUCCESS;
+      break;
+    case TErrorKind::NotFound:
+      code = ERROR_FILE_NOT_FOUND;
+      break;
+    case TErrorKind::AccessDenied:
+      code = ERROR_ACCESS_DENIED;
+      break;
+    case TErrorKind::ReadOnlyMedium:
+      code = ERROR_WRITE_PROTECT;
+      break;
+    case TErrorKind::AlreadyExists:
+      code = ERROR_ALREADY_EXISTS;
+      break;
+    case TErrorKind::InUse:
+      code = ERROR_SHARING_VIOLATION;
+      break;
+    case TErrorKind::Other:
+      break;
+  }
+  win::t_lastError = {kind, code, text};
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -222,6 +263,12 @@ std::tm LocalTime(std::time_t when) {
   std::tm local{};
   localtime_s(&local, &when);
   return local;
+}
+
+std::tm UtcTime(std::time_t when) {
+  std::tm utc{};
+  gmtime_s(&utc, &when);
+  return utc;
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
