@@ -1,16 +1,13 @@
 #pragma once
 
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "TestPlatform.h"
 #include "imagelib/DIB.h"
+#include "util/Platform.h"
 
 namespace qv::test {
 
@@ -18,17 +15,8 @@ namespace qv::test {
 // in it when the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
-    m_path = made ? made : pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;  // a leftover temp folder is no reason to fail a test
-    std::filesystem::remove_all(m_path, ignored);
-  }
+  TempDir() : m_path(MakeTempFolder("qvtest-")) {}
+  ~TempDir() { RemoveTree(m_path); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -55,24 +43,29 @@ inline TDIB PatternBitmap(int width, int height, int bitCount, uint32_t seed, bo
   return dib;
 }
 
+// Whole files by their UTF-8 names, on every system; a file that cannot be
+// read reads as empty.
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Read);
+  if (file == platform::kNoFile)
+    return bytes;
+  uint8_t buffer[65536];
+  int64_t got = 0;
+  while ((got = platform::ReadAt(file, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer)) >
+         0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
   }
+  platform::CloseFile(file);
   return bytes;
 }
 
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (!bytes.empty())
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Truncate);
+  if (file == platform::kNoFile)
+    return;
+  platform::WriteNext(file, bytes.data(), bytes.size());
+  platform::CloseFile(file);
 }
 
 struct CliRun {
@@ -81,21 +74,19 @@ struct CliRun {
 };
 
 #ifdef QV_CLI_PATH
-// Runs the built command-line tool with the arguments (a shell command line);
-// its standard error joins Out when withStderr is set, else it is dropped.
+// Runs the built command-line tool with the arguments (split into words as
+// a shell would, quotes included); its standard error joins Out when
+// withStderr is set, else it is dropped.
 inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
-  const std::string command =
-      std::string(QV_CLI_PATH) + " " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
   CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.Out.append(buffer, got);
-  const int raw = ::pclose(pipe);
-  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::string scratch = MakeTempFolder("qvcli-");
+  TProcess::TOptions options;
+  options.OutFile = scratch + "/out";
+  options.ErrFile = withStderr ? options.OutFile : "";
+  run.Status = TProcess(QV_CLI_PATH, SplitWords(arguments), options).Wait().Status;
+  const std::vector<uint8_t> out = ReadAll(options.OutFile);
+  run.Out.assign(out.begin(), out.end());
+  RemoveTree(scratch);
   return run;
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "ImageIOTestSupport.h"
@@ -28,7 +26,7 @@ TEST(Placement, FileNameBesideTheImage) {
 
 TEST(Placement, WriteThenRead) {
   TTempDir dir;
-  ASSERT_EQ(::mkdir((dir / "Placements").c_str(), 0777), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   for (TPoint p : {TPoint{-5, 12}, TPoint{0, 0}, TPoint{-2147483647 - 1, 2147483647}}) {
     WritePlacement(PlacementFileName(dir / "00007.PNG"), p);
     EXPECT_EQ(ReadPlacement(dir / "00007.PNG"), p);
@@ -40,7 +38,7 @@ TEST(Placement, WriteThenRead) {
 
 TEST(Placement, ContentsAsRead) {
   TTempDir dir;
-  ASSERT_EQ(::mkdir((dir / "Placements").c_str(), 0777), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   struct Case {
     const char* what;
     std::string text;
@@ -94,10 +92,15 @@ TEST(ImageFolder, CollectsImportableFiles) {
   for (const char* name : {"a.bmp", "B.PNG", "c.tga", "d.jpg", ".f.BMP", "g.png.txt", "h"}) {
     testing::WriteAll(dir / name, {1});
   }
-  ASSERT_EQ(::mkdir((dir / "e.png").c_str(), 0777), 0);
-  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0666), 0);
-  ASSERT_EQ(::symlink((dir / "a.bmp").c_str(), (dir / "link.tga").c_str()), 0);
-  ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "dangling.png").c_str()), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "e.png"));
+  // A pipe is no picture; Windows folders hold no pipes, so there is none.
+  const bool pipe = test::MakeFifo(dir / "pipe.png");
+  // Links where the system lets this user make them (Windows: Developer
+  // Mode or an administrator).
+  const bool links = test::MakeSymlink(dir / "a.bmp", dir / "link.tga");
+  if (links) {
+    ASSERT_TRUE(test::MakeSymlink(dir / "gone", dir / "dangling.png"));
+  }
 
   std::vector<std::string> list = {"kept"};
   int calls = 0;
@@ -106,9 +109,12 @@ TEST(ImageFolder, CollectsImportableFiles) {
   folder.pop_back();
   EXPECT_TRUE(CollectImageFiles(folder, list, [&] { ++calls; }));
   std::sort(list.begin() + 1, list.end());
-  EXPECT_EQ(list, (std::vector<std::string>{"kept", dir / ".f.BMP", dir / "B.PNG", dir / "a.bmp",
-                                            dir / "c.tga", dir / "link.tga"}));
-  EXPECT_GE(calls, 11);  // every entry, accepted or not
+  std::vector<std::string> expected{"kept", dir / ".f.BMP", dir / "B.PNG", dir / "a.bmp",
+                                    dir / "c.tga"};
+  if (links)
+    expected.push_back(dir / "link.tga");
+  EXPECT_EQ(list, expected);
+  EXPECT_GE(calls, 8 + pipe + 2 * links);  // every entry, accepted or not
 
   std::vector<std::string> none;
   EXPECT_TRUE(CollectImageFiles(dir / "missing/", none));

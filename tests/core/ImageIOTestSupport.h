@@ -1,14 +1,13 @@
 #pragma once
 
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestPlatform.h"
+#include "TestSupport.h"
 #include "imagelib/DIB.h"
 #include "util/ByteIO.h"
 
@@ -17,16 +16,8 @@ namespace qv::testing {
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TTempDir {
  public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-imageio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern + "/";
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    if (!m_path.empty())
-      std::filesystem::remove_all(m_path, ec);
-  }
+  TTempDir() : m_path(test::MakeTempFolder("qv-imageio-") + "/") {}
+  ~TTempDir() { test::RemoveTree(m_path.substr(0, m_path.size() - 1)); }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
   // The folder with a trailing '/'.
@@ -37,47 +28,23 @@ class TTempDir {
   std::string m_path;
 };
 
-inline std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (!bytes.empty())
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // Runs a shell command and returns what it prints; exitCode receives its status.
 inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    if (exitCode)
-      *exitCode = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, got);
-  const int status = ::pclose(pipe);
+  int status = -1;
+  std::string out = test::RunShell(command, status);
   if (exitCode)
     *exitCode = status;
   return out;
 }
 
+// Whether an external tool is there to check our files independently (on
+// POSIX systems that have it installed; Windows has no such tools).
 inline bool ToolAvailable(const std::string& tool) {
+  if (!test::HasShell())
+    return false;
   int status = 0;
   RunCommand("command -v " + tool + " >/dev/null 2>&1", &status);
   return status == 0;

@@ -2,8 +2,6 @@
 
 // Small fixtures shared by the tests of the operations layer.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPlatform.h"
 #include "imagelib/DIB.h"
 #include "imagelib/GameImages.h"
 #include "imagelib/LibraryKind.h"
@@ -23,15 +22,8 @@ namespace qv::opstest {
 // A fresh folder removed again at the end of the test.
 class TTempDir {
  public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-ops-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
+  TTempDir() : m_path(test::MakeTempFolder("qv-ops-")) {}
+  ~TTempDir() { test::RemoveTree(m_path); }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
   const std::string& Path() const { return m_path; }

@@ -1,3 +1,4 @@
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "imagelib/Wis.h"
 
@@ -9,9 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "imagelib/LibraryKind.h"
 #include "imagelib/MapFiles.h"
@@ -94,7 +92,7 @@ class WisTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = std::filesystem::temp_directory_path() /
-            ("qv_wis_" + std::to_string(::getpid()) + "_" +
+            ("qv_wis_" + std::to_string(test::CurrentProcessId()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_dir);
     std::filesystem::create_directories(m_dir);

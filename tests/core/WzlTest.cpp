@@ -1,9 +1,8 @@
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "imagelib/Wzl.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -80,7 +79,7 @@ class WzlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = std::filesystem::temp_directory_path() /
-            ("qv_wzl_" + std::to_string(::getpid()) + "_" +
+            ("qv_wzl_" + std::to_string(test::CurrentProcessId()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_dir);
     std::filesystem::create_directories(m_dir);
