@@ -19,7 +19,7 @@ std::string MakeTempFolder(const std::string& prefix);
 void RemoveTree(const std::string& path);
 bool MakeFolder(const std::string& path);
 // A symbolic link at `link` to `target`; false where the system or the user
-// cannot make one.
+// cannot make one (Windows without Developer Mode, Wine).
 bool MakeSymlink(const std::string& target, const std::string& link);
 bool IsSymlink(const std::string& path);
 // A named pipe; false where folders hold none (Windows).
@@ -76,7 +76,7 @@ class TProcess {
   };
   TProcess(const std::string& program, const std::vector<std::string>& args,
            const TOptions& options);
-  ~TProcess();
+  ~TProcess();  // kills a process still running
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
 

@@ -139,8 +139,9 @@ bool ExportEntry(TGameImages& library, int index, const std::string& folder, TEx
   }
   const std::string number = Format("%.5d", index);
   try {
-    if (!WritePlacementFile(folder + kPlacementFolder + PathDelim + number + ".txt", {x, y})) {
-      error = "cannot write " + folder + kPlacementFolder + PathDelim + number + ".txt";
+    const std::string placement = folder + kPlacementFolder + DelimiterOf(folder) + number + ".txt";
+    if (!WritePlacementFile(placement, {x, y})) {
+      error = "cannot write " + placement;
       return false;
     }
     const std::string stem = folder + number;

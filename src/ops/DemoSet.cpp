@@ -286,7 +286,7 @@ bool HasDemoSet(const std::string& folder) {
 
 std::string UserDemoFolder(const std::string& xdgDataHome, const std::string& home) {
   if (platform::IsAbsolutePath(xdgDataHome))
-    return IncludeTrailingDelimiter(xdgDataHome) + "quorvane" + PathDelim + "demo";
+    return IncludeTrailingDelimiter(xdgDataHome) + "quorvane" + DelimiterOf(xdgDataHome) + "demo";
   if (!home.empty())
     return IncludeTrailingDelimiter(home) + ".local/share/quorvane/demo";
   return "";

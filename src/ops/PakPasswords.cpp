@@ -53,7 +53,7 @@ std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
   std::string config = xdgConfigHome;
   if (config.empty())
     config = IncludeTrailingDelimiter(home.empty() ? "." : home) + ".config";
-  return IncludeTrailingDelimiter(config) + "quorvane" + PathDelim;
+  return IncludeTrailingDelimiter(IncludeTrailingDelimiter(config) + "quorvane");
 }
 
 std::string ResolveAppDir() {
@@ -92,7 +92,8 @@ void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     text = DecodeTextFile(std::string(bytes.begin(), bytes.end()));
   } else {
-    text = list.g_sAppDir + "Data" + PathDelim + "Velquist.Pak|" + kDefaultPakPassword;
+    text = list.g_sAppDir + "Data" + DelimiterOf(list.g_sAppDir) + "Velquist.Pak|" +
+           kDefaultPakPassword;
   }
   list.Items = ParsePakPasswords(text);
 }

@@ -56,7 +56,7 @@ bool ForceDirectories(const std::string& path) {
 
 std::string FindFileIgnoreCase(const std::string& path) {
   if (FileExists(path))
-    return path;
+    return ExtractFilePath(path) + platform::StoredName(path);
   std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
   std::vector<platform::TFolderItem> items;

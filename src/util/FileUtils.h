@@ -45,7 +45,8 @@ bool ForceDirectories(const std::string& path);
 
 // Looks in the folder of `path` for a file whose name equals the name of
 // `path` ignoring ASCII letter case. Returns the exact name found (full path),
-// `path` itself when it exists as given, or "" when there is none.
+// `path` itself when it exists as given (on a system that ignores case: with
+// the name as stored), or "" when there is none.
 std::string FindFileIgnoreCase(const std::string& path);
 
 // The file a path finally names: every symlink on the way is followed (a

@@ -117,6 +117,11 @@ bool RenameOver(const std::string& from, const std::string& to);
 // cut and is not reported.
 void SyncFolder(const std::string& folder);
 
+// The name of an existing file as the folder stores it: the same as the
+// name asked for on a system that tells letter cases apart, the stored
+// spelling where it does not (Windows: "hero.wzx" asked as "Hero.WZX").
+std::string StoredName(const std::string& path);
+
 // The target a symlink holds, as written in it; false for anything else.
 bool ReadSymlink(const std::string& path, std::string& target);
 bool IsAbsolutePath(const std::string& path);

@@ -264,6 +264,10 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+std::string StoredName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
 bool ReadSymlink(const std::string& path, std::string& target) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))

@@ -86,6 +86,24 @@ std::string NameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The name an old file steps aside to while its replacement takes its place
+// (see RenameOver); the pattern finds those of one file.
+std::string AsideName(const std::string& path, unsigned serial) {
+  return FolderOf(path) + "." + NameOf(path) + ".aside." + std::to_string(GetCurrentProcessId()) +
+         "." + std::to_string(serial) + ".tmp";
+}
+
+bool ReplacementUnderWay(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      FindFirstFileExW(WidePath(FolderOf(path) + "." + NameOf(path) + ".aside.*.tmp").c_str(),
+                       FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  FindClose(search);
+  return true;
+}
+
 // The whole-file rename with POSIX semantics (Windows 10 1809 and later, on
 // NTFS): the name moves to the new file at once even while other programs
 // hold the old one open, exactly as rename() does.
@@ -139,8 +157,19 @@ TNativeFile OpenFile(const std::string& path, TOpenMode mode) {
       disposition = OPEN_ALWAYS;
       break;
   }
-  const HANDLE handle = CreateFileW(WidePath(path).c_str(), access, kShareAll, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A file that is being replaced while someone holds it open is missing
+  // for an instant (see RenameOver); its new copy is there a moment later.
+  for (int wait = 0;
+       handle == INVALID_HANDLE_VALUE && disposition == OPEN_EXISTING &&
+       GetLastError() == ERROR_FILE_NOT_FOUND && wait < 200 && ReplacementUnderWay(path);
+       ++wait) {
+    Sleep(1);
+    handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (handle == INVALID_HANDLE_VALUE)
     return Failed(kNoFile);
   if (mode == TOpenMode::Truncate && !SetFileSize(Native(handle), 0)) {
@@ -306,12 +335,11 @@ bool RenameOver(const std::string& from, const std::string& to) {
   // The name is empty only between the two renames; a save of two files is
   // still one change through its commit record, which completes it.
   static std::atomic<unsigned> serial{0};
-  const std::string aside = FolderOf(to) + "." + NameOf(to) + ".aside." +
-                            std::to_string(ProcessId()) + "." +
-                            std::to_string(serial.fetch_add(1)) + ".tmp";
-  const std::wstring wideAside = WidePath(aside);
+  const std::wstring wideAside = WidePath(AsideName(to, serial.fetch_add(1)));
   if (!MoveFileExW(target.c_str(), wideAside.c_str(), MOVEFILE_WRITE_THROUGH))
     return Failed(false, code);
+  // Out of sight while its last reader keeps it.
+  SetFileAttributesW(wideAside.c_str(), FILE_ATTRIBUTE_HIDDEN);
   if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD failed = GetLastError();
     MoveFileExW(wideAside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);  // back in place
@@ -324,6 +352,16 @@ bool RenameOver(const std::string& from, const std::string& to) {
 void SyncFolder(const std::string&) {
   // Nothing to do: NTFS journals every change of a folder's entries, and
   // each rename above waits until it is on the disk (write-through).
+}
+
+std::string StoredName(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW(WidePath(path).c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE)
+    return NameOf(path);
+  FindClose(search);
+  return win::Narrow(found.cFileName);
 }
 
 bool ReadSymlink(const std::string& path, std::string& target) {

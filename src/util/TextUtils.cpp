@@ -60,11 +60,22 @@ std::string ExtractFileExt(const std::string& fileName) {
 std::string IncludeTrailingDelimiter(const std::string& folder) {
   if (!folder.empty() && IsPathDelimiter(folder.back()))
     return folder;
-  return folder + PathDelim;
+  return folder + DelimiterOf(folder);
 }
 
 bool IsPathDelimiter(char c) {
   return platform::kPathDelimiters.find(c) != std::string_view::npos;
+}
+
+char DelimiterOf(const std::string& path) {
+  // Where both slashes are delimiters, a path goes on with the one it uses.
+  for (auto c = path.rbegin(); c != path.rend(); ++c) {
+    if (*c == '/' || *c == '\\') {
+      if (IsPathDelimiter(*c))
+        return *c;
+    }
+  }
+  return PathDelim;
 }
 
 std::string UpperAscii(std::string text) {

@@ -37,8 +37,12 @@ inline int32_t MinInt(int32_t a, int32_t b) {
 std::string ExtractFilePath(const std::string& fileName);  // folder with trailing delimiter
 std::string ExtractFileName(const std::string& fileName);
 std::string ExtractFileExt(const std::string& fileName);  // ".ext" or ""
+// Adds the delimiter the folder's path already uses (see DelimiterOf).
 std::string IncludeTrailingDelimiter(const std::string& folder);
 bool IsPathDelimiter(char c);
+// The delimiter to go on a path with: PathDelim, or on Windows the slash the
+// path already uses last, so that "C:/x" + "y" stays "C:/x/y".
+char DelimiterOf(const std::string& path);
 
 std::string UpperAscii(std::string text);
 std::string LowerAscii(std::string text);

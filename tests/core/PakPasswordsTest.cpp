@@ -5,6 +5,7 @@
 
 #include "KestrovelFixture.h"
 #include "ops/PakPasswords.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -163,7 +164,7 @@ TEST(PakPasswords, ProgramFolder) {
   }
   const std::string resolved = ResolveAppDir();
   ASSERT_FALSE(resolved.empty());
-  EXPECT_EQ(resolved.back(), '/');
+  EXPECT_TRUE(IsPathDelimiter(resolved.back())) << resolved;
 }
 
 }  // namespace

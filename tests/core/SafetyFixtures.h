@@ -115,11 +115,16 @@ inline std::vector<std::string> Describe(TGameImages& library) {
 }
 
 // Every regular file of a folder with its bytes.
+// An old file that stepped aside for its replacement while a reader held
+// it open (Windows without whole-file renames) is no file of the folder: it
+// goes when that reader closes it.
 inline std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   std::map<std::string, Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = test::ReadAll(entry.path().string());
+  std::vector<platform::TFolderItem> items;
+  platform::ListFolder(folder, items);
+  for (const auto& item : items) {
+    if (item.IsFile && item.Name.find(".aside.") == std::string::npos)
+      files[item.Name] = test::ReadAll(folder + PathDelim + item.Name);
   }
   return files;
 }
@@ -127,8 +132,10 @@ inline std::map<std::string, Bytes> Snapshot(const std::string& folder) {
 // Names of the files a save may leave only while it runs.
 inline std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<platform::TFolderItem> items;
+  platform::ListFolder(folder, items);
+  for (const auto& item : items) {
+    const std::string& name = item.Name;
     const auto ends = [&](const char* tail) {
       return name.size() >= std::strlen(tail) &&
              name.compare(name.size() - std::strlen(tail), std::strlen(tail), tail) == 0;

@@ -27,7 +27,8 @@ TEST(WritePath, ASymlinkedLibraryIsChangedWhereItLies) {
     const std::string path = MakeKind(real, kind, kEntries);
     for (const std::string& file : FilesOf(path, kind)) {
       if (!test::MakeSymlink(file, links / ExtractFileName(file)))
-        GTEST_SKIP() << "this Windows user may not make links (no Developer Mode)";
+        GTEST_SKIP() << "no links here: Windows makes them only in Developer Mode or for an "
+                        "administrator, and Wine not at all";
     }
     const std::string link = links / kind.File;
     {

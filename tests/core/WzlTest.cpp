@@ -19,6 +19,8 @@
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -487,7 +489,17 @@ TEST_F(WzlTest, IndexNameMatchesInAnyCase) {
   wzl.Delete(0, 0, {});
   // The save rewrote the index under its own name; no second index appeared.
   EXPECT_EQ(GetI32(ReadFileBytes(PathOf("hero.wzx")).data() + 44), 0);
-  EXPECT_FALSE(FileExists(PathOf("Hero.WZX")));
+  // (Looked up in the listing: on Windows "Hero.WZX" names the same file.)
+  std::vector<platform::TFolderItem> items;
+  ASSERT_TRUE(platform::ListFolder(m_dir.string(), items));
+  int indexes = 0;
+  for (const auto& item : items) {
+    if (SameTextAscii(item.Name, "hero.wzx")) {
+      ++indexes;
+      EXPECT_EQ(item.Name, "hero.wzx");
+    }
+  }
+  EXPECT_EQ(indexes, 1);
 }
 
 TEST_F(WzlTest, SetPointRewritesOnlyTheHeader) {

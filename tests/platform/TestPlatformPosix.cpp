@@ -148,8 +148,11 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
 }
 
 TProcess::~TProcess() {
-  if (Started())
+  // One left running (a test that stopped early) goes with its owner.
+  if (Started()) {
+    Kill();
     Wait();
+  }
 }
 
 bool TProcess::Started() const {

@@ -19,11 +19,17 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The exit code a killed child is given, as a shell reports SIGKILL.
 constexpr UINT kKilledCode = 137;
 
+// The system's temporary folder with forward slashes, as the tests write
+// their paths ("C:/Users/x/AppData/Local/Temp"); Windows takes both.
 std::string TempRoot() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  std::string root = n > 0 ? Narrow(std::wstring_view(buffer, n)) : std::string(".\\");
-  while (!root.empty() && (root.back() == '\\' || root.back() == '/'))
+  std::string root = n > 0 ? Narrow(std::wstring_view(buffer, n)) : std::string(".");
+  for (char& c : root) {
+    if (c == '\\')
+      c = '/';
+  }
+  while (!root.empty() && root.back() == '/')
     root.pop_back();
   return root;
 }
@@ -64,7 +70,7 @@ std::string MakeTempFolder(const std::string& prefix) {
   static std::atomic<unsigned> serial{0};
   const std::string root = TempRoot();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = root + "\\" + prefix + std::to_string(GetCurrentProcessId()) + "-" +
+    const std::string path = root + "/" + prefix + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(GetTickCount64() % 100000) + "-" +
                              std::to_string(serial.fetch_add(1));
     if (CreateDirectoryW(Widen(path).c_str(), nullptr))
@@ -79,7 +85,7 @@ void RemoveTree(const std::string& path) {
   std::vector<platform::TFolderItem> items;
   if (platform::ListFolder(path, items)) {
     for (const platform::TFolderItem& item : items) {
-      const std::string child = path + "\\" + item.Name;
+      const std::string child = path + "/" + item.Name;
       const std::wstring wide = Widen(child);
       SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only ones too
       const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -106,7 +112,10 @@ bool MakeSymlink(const std::string& target, const std::string& link) {
   DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-  return CreateSymbolicLinkW(Widen(link).c_str(), wideTarget.c_str(), flags) != 0;
+  // Some systems answer the call without making a link (Wine's is a stub):
+  // only a link that is there counts.
+  return CreateSymbolicLinkW(Widen(link).c_str(), wideTarget.c_str(), flags) != 0 &&
+         platform::StatusOf(link, false).IsLink;
 }
 
 bool IsSymlink(const std::string& path) {
@@ -235,8 +244,11 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
 }
 
 TProcess::~TProcess() {
-  if (Started())
+  // One left running (a test that stopped early) goes with its owner.
+  if (Started()) {
+    Kill();
     Wait();
+  }
 }
 
 bool TProcess::Started() const {
