@@ -355,13 +355,30 @@ void SyncFolder(const std::string&) {
 }
 
 std::string StoredName(const std::string& path) {
+  // A search with a wildcard in it lists names as stored (an exact name may
+  // come back as asked); of what it finds, the one equal ignoring case.
+  const std::string name = NameOf(path);
+  if (name.empty())
+    return name;
+  const std::wstring wanted = win::Widen(name);
+  size_t last = path.size() - 1;  // the last character, not just its last byte
+  while (last > 0 && (static_cast<unsigned char>(path[last]) & 0xC0) == 0x80)
+    --last;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW(WidePath(path).c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search =
+      FindFirstFileExW(WidePath(path.substr(0, last) + "?").c_str(), FindExInfoBasic, &found,
+                       FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE)
-    return NameOf(path);
+    return name;
+  std::string stored = name;
+  do {
+    if (CompareStringOrdinal(found.cFileName, -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      stored = win::Narrow(found.cFileName);
+      break;
+    }
+  } while (FindNextFileW(search, &found));
   FindClose(search);
-  return win::Narrow(found.cFileName);
+  return stored;
 }
 
 bool ReadSymlink(const std::string& path, std::string& target) {
