@@ -9,25 +9,39 @@
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
+#include "util/Version.h"
 
 namespace qv::cli {
 
 TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags) {
+  // A fault found before a later --help is only reported when no help was
+  // asked for: "import LIB --help --start" shows the help.
+  std::optional<std::string> fault;
+  bool optionsEnded = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
-    if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
+    if (optionsEnded) {
+      m_positional.push_back(w);
+    } else if (w == "--") {
+      optionsEnded = true;
+    } else if (w == "--help" || w == "-h") {
+      m_help = true;
+    } else if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
       const std::string name = w.substr(2);
       if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
         m_options[name] = "";
+      } else if (i + 1 >= words.size()) {
+        if (!fault)
+          fault = "option --" + name + " needs a value";
       } else {
-        if (i + 1 >= words.size())
-          throw UsageError("option --" + name + " needs a value");
         m_options[name] = words[++i];
       }
     } else {
       m_positional.push_back(w);
     }
   }
+  if (fault && !m_help)
+    throw UsageError(*fault);
 }
 
 const std::string& TArgs::At(size_t i) const {
@@ -61,6 +75,46 @@ void TArgs::Allow(const std::vector<std::string>& names) const {
       throw UsageError("unknown option --" + name);
     }
   }
+}
+
+const TCommand* FindCommand(const std::string& name) {
+  for (const TCommand& command : Commands()) {
+    if (name == command.Name)
+      return &command;
+  }
+  return nullptr;
+}
+
+std::string VersionLine() {
+  return "quorvane-cli " + VersionText();
+}
+
+void PrintHelp(std::ostream& out) {
+  out << VersionLine()
+      << ": the command-line tool of the Quorvane sprite library editor\n"
+         "Reads and edits Wil, Wzl, Wis and Pak libraries; every operation of the editor,\n"
+         "scriptable. The desktop editor itself is \"quorvane\".\n\n"
+         "usage: quorvane-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+         "       quorvane-cli COMMAND --help    the command's arguments and options\n"
+         "       quorvane-cli --version\n\ncommands:\n";
+  for (const TCommand& command : Commands()) {
+    out << "  " << command.Usage << "\n      " << command.Summary << "\n";
+  }
+  out << "\nCommands that open a Pak file take --password P; without it the password\n"
+         "comes from the password list (Pak.txt), then the default.\n"
+         "Exit status: 0 done, 1 the work failed, 2 bad arguments.\n";
+}
+
+void PrintCommandHelp(std::ostream& out, const TCommand& command) {
+  // The summary reads as a sentence here, not as a line of the command list.
+  std::string summary = command.Summary;
+  if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z')
+    summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
+  out << "usage: quorvane-cli " << command.Usage << "\n\n" << summary << ".\n";
+  const std::string details = command.Details;
+  if (!details.empty())
+    out << "\n" << details << (details.back() == '\n' ? "" : "\n");
+  out << "\nExit status: 0 done, 1 the work failed, 2 bad arguments.\n";
 }
 
 int ParseInt(const std::string& text, const char* what) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,16 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Positional arguments and --name value options of one command.
+// Positional arguments and --name value options of one command. "--help"
+// and "-h" ask for the command's help wherever they stand (a value of an
+// option is never taken for them); after "--" every word is positional.
 class TArgs {
  public:
   // flags: options that take no value.
   TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags);
 
+  // The command's help was asked for: the other words are not judged.
+  bool HelpAsked() const { return m_help; }
   const std::vector<std::string>& Positional() const { return m_positional; }
   const std::string& At(size_t i) const;  // throws UsageError when missing
   void ExpectPositional(size_t min, size_t max) const;
@@ -39,6 +44,7 @@ class TArgs {
  private:
   std::vector<std::string> m_positional;
   std::map<std::string, std::string> m_options;
+  bool m_help = false;
 };
 
 int ParseInt(const std::string& text, const char* what);  // throws UsageError
@@ -50,9 +56,20 @@ struct TCommand {
   const char* Summary;
   std::vector<std::string> Flags;  // options without a value
   int (*Run)(const TArgs& args);
+  // The arguments and options, one per line, for COMMAND --help.
+  const char* Details = "";
 };
 
 const std::vector<TCommand>& Commands();
+// The command of that name, or null.
+const TCommand* FindCommand(const std::string& name);
+
+// "quorvane-cli 0.1.0 (commit ...)": what --version prints.
+std::string VersionLine();
+// The tool's help: what it is, its version, every command.
+void PrintHelp(std::ostream& out);
+// One command's usage, summary and details.
+void PrintCommandHelp(std::ostream& out, const TCommand& command);
 
 // The password a command opens a Pak file with: --password when given, else
 // the password list's entry for the file's name, else the default password.

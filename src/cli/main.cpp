@@ -9,13 +9,24 @@
 
 namespace {
 
-void PrintHelp(std::ostream& out) {
-  out << "quorvane-cli: sprite library tool (Wil, Wzl, Wis, Pak)\n\n"
-         "usage: quorvane-cli COMMAND [ARGUMENTS] [OPTIONS]\n\ncommands:\n";
-  for (const auto& command : qv::cli::Commands()) {
-    out << "  " << command.Usage << "\n      " << command.Summary << "\n";
+bool IsHelpWord(const std::string& word) {
+  return word == "--help" || word == "-h" || word == "help";
+}
+
+// "quorvane-cli help [COMMAND]" and "quorvane-cli --help [COMMAND]".
+int RunHelp(const std::vector<std::string>& words) {
+  using namespace qv::cli;
+  if (words.size() < 2) {
+    PrintHelp(std::cout);
+    return kExitOk;
   }
-  out << "\nExit status: 0 done, 1 the work failed, 2 bad arguments.\n";
+  if (const TCommand* command = FindCommand(words[1])) {
+    PrintCommandHelp(std::cout, *command);
+    return kExitOk;
+  }
+  std::cerr << "quorvane-cli: unknown command \"" << words[1] << "\"\n\n";
+  PrintHelp(std::cerr);
+  return kExitUsage;
 }
 
 }  // namespace
@@ -32,29 +43,35 @@ int main(int argc, char** argv) {
     PrintHelp(std::cerr);
     return kExitUsage;
   }
-  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-    PrintHelp(std::cout);
+  if (IsHelpWord(words[0]))
+    return RunHelp(words);
+  if (words[0] == "--version") {
+    std::cout << VersionLine() << "\n";
     return kExitOk;
   }
-  for (const auto& command : Commands()) {
-    if (words[0] != command.Name)
-      continue;
-    try {
-      const TArgs args(std::vector<std::string>(words.begin() + 1, words.end()), command.Flags);
-      return command.Run(args);
-    } catch (const UsageError& e) {
-      std::cerr << "quorvane-cli " << command.Name << ": " << e.what() << "\nusage: quorvane-cli "
-                << command.Usage << "\n";
-      return kExitUsage;
-    } catch (const qv::EFileError& e) {
-      std::cerr << "quorvane-cli " << command.Name << ": " << e.what() << "\n";
-      return kExitFailed;
-    } catch (const std::exception& e) {
-      std::cerr << "quorvane-cli " << command.Name << ": " << e.what() << "\n";
-      return kExitFailed;
-    }
+  const TCommand* command = FindCommand(words[0]);
+  if (command == nullptr) {
+    std::cerr << "quorvane-cli: unknown command \"" << words[0] << "\"\n\n";
+    PrintHelp(std::cerr);
+    return kExitUsage;
   }
-  std::cerr << "quorvane-cli: unknown command \"" << words[0] << "\"\n\n";
-  PrintHelp(std::cerr);
-  return kExitUsage;
+  try {
+    const TArgs args(std::vector<std::string>(words.begin() + 1, words.end()), command->Flags);
+    if (args.HelpAsked()) {
+      PrintCommandHelp(std::cout, *command);
+      return kExitOk;
+    }
+    return command->Run(args);
+  } catch (const UsageError& e) {
+    std::cerr << "quorvane-cli " << command->Name << ": " << e.what() << "\nusage: quorvane-cli "
+              << command->Usage << "\n"
+              << "(quorvane-cli " << command->Name << " --help tells more)\n";
+    return kExitUsage;
+  } catch (const qv::EFileError& e) {
+    std::cerr << "quorvane-cli " << command->Name << ": " << e.what() << "\n";
+    return kExitFailed;
+  } catch (const std::exception& e) {
+    std::cerr << "quorvane-cli " << command->Name << ": " << e.what() << "\n";
+    return kExitFailed;
+  }
 }

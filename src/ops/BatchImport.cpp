@@ -189,12 +189,8 @@ std::string TImportResult::Summary() const {
     text += Format(", refused %d", Refused);
   if (!UnreadableFiles.empty()) {
     text += Format(", unreadable %d:", static_cast<int>(UnreadableFiles.size()));
-    for (const auto& name : UnreadableFiles) {
-      // Appended piece by piece: GCC 12 warns wrongly on a literal plus a
-      // temporary string at -O3.
-      text += ' ';
-      text += ExtractFileName(name);
-    }
+    for (const auto& name : UnreadableFiles)
+      text += " " + ExtractFileName(name);
   }
   if (Cancelled)
     text += ", stopped on request: nothing was saved";

@@ -1,5 +1,6 @@
 #include "ops/PakPasswords.h"
 
+#include "ops/InstallLayout.h"
 #include "util/FileUtils.h"
 #include "util/Platform.h"
 #include "util/TextCodec.h"
@@ -59,8 +60,10 @@ std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
 std::string ResolveAppDir() {
   // Beside the program when its folder may be written, else in the user's
   // settings folder ($XDG_CONFIG_HOME or ~/.config; on Windows %APPDATA%).
-  const std::string exeDir = platform::ExecutableFolder();
-  const bool writable = platform::FolderWritable(exeDir);
+  // An installed copy never writes beside its executables, even when it may
+  // (root may write /usr/bin): its files go to the user's folder.
+  const std::string exeDir = ExecutableFolder();
+  const bool writable = platform::FolderWritable(exeDir) && !InstalledLayout(exeDir);
   return ChooseAppDir(exeDir, writable, platform::UserConfigFolder(), platform::HomeFolder());
 }
 

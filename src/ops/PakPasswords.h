@@ -24,7 +24,8 @@ struct TPakPasswordList {
 };
 
 // The program folder: the folder of the running executable when it may be
-// written (a portable install keeps its files beside the program), else
+// written and is not an installed copy's bin folder (InstalledLayout; a copy
+// run where it was built keeps its files beside the program), else
 // $XDG_CONFIG_HOME/quorvane/ (~/.config/quorvane/ when that is unset).
 std::string ResolveAppDir();
 // The choice above from its inputs; empty xdgConfigHome means unset.

@@ -184,5 +184,8 @@ std::vector<std::string> Arguments(int argc, char** argv);
 void PrepareProcess();
 // Whether the standard error stream is a terminal (progress lines).
 bool StderrIsTerminal();
+// Whether a desktop program finds its display through the environment
+// (DISPLAY, WAYLAND_DISPLAY: X11 and Wayland); Windows always has one.
+bool DisplayNamedByEnvironment();
 
 }  // namespace qv::platform

@@ -148,4 +148,8 @@ bool StderrIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+bool DisplayNamedByEnvironment() {
+  return true;
+}
+
 }  // namespace qv::platform

@@ -292,4 +292,8 @@ bool StderrIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }
 
+bool DisplayNamedByEnvironment() {
+  return false;
+}
+
 }  // namespace qv::platform
