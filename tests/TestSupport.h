@@ -71,21 +71,26 @@ inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 struct CliRun {
   int Status = -1;
   std::string Out;
+  std::string Err;  // standard error, when it does not join Out
 };
 
 #ifdef QV_CLI_PATH
 // Runs the built command-line tool with the arguments (split into words as
 // a shell would, quotes included); its standard error joins Out when
-// withStderr is set, else it is dropped.
+// withStderr is set, else it goes to Err.
 inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
   CliRun run;
   const std::string scratch = MakeTempFolder("qvcli-");
   TProcess::TOptions options;
   options.OutFile = scratch + "/out";
-  options.ErrFile = withStderr ? options.OutFile : "";
+  options.ErrFile = withStderr ? options.OutFile : scratch + "/err";
   run.Status = TProcess(QV_CLI_PATH, SplitWords(arguments), options).Wait().Status;
   const std::vector<uint8_t> out = ReadAll(options.OutFile);
   run.Out.assign(out.begin(), out.end());
+  if (!withStderr) {
+    const std::vector<uint8_t> err = ReadAll(options.ErrFile);
+    run.Err.assign(err.begin(), err.end());
+  }
   RemoveTree(scratch);
   return run;
 }

@@ -5,6 +5,7 @@
 #include "ImageIOTestSupport.h"
 #include "imageio/ImageFolder.h"
 #include "imageio/Placement.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -13,11 +14,14 @@ using testing::TTempDir;
 
 TEST(Placement, FileNameBesideTheImage) {
   struct Case {
-    const char* image;
-    const char* placement;
+    std::string image;
+    std::string placement;
   } cases[] = {
-      {"/out/00042.PNG", "/out/Placements/00042.txt"}, {"/x/Hero.Tga", "/x/Placements/Hero.txt"},
-      {"/x/a.png.png", "/x/Placements/a.txt"},         {"plain.bmp", "Placements/plain.txt"},
+      {"/out/00042.PNG", "/out/Placements/00042.txt"},
+      {"/x/Hero.Tga", "/x/Placements/Hero.txt"},
+      {"/x/a.png.png", "/x/Placements/a.txt"},
+      // Without a folder the placement goes with the system's own delimiter.
+      {"plain.bmp", std::string("Placements") + PathDelim + "plain.txt"},
       {"/x/精灵.png", "/x/Placements/精灵.txt"},
   };
   for (const auto& c : cases)

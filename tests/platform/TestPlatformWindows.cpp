@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -264,12 +265,20 @@ TProcessEnd TProcess::Wait() {
   TProcessEnd end;
   if (!Started())
     return end;
-  WaitForSingleObject(m_state->Info.hProcess, INFINITE);
+  // The peak is read while the process runs as well: some systems (Wine)
+  // forget it once the process has ended.
+  size_t peak = 0;
+  const auto sample = [&] {
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (GetProcessMemoryInfo(m_state->Info.hProcess, &memory, sizeof memory))
+      peak = std::max(peak, memory.PeakWorkingSetSize);
+  };
+  while (WaitForSingleObject(m_state->Info.hProcess, 2) == WAIT_TIMEOUT)
+    sample();
+  sample();
+  end.PeakMemoryKb = static_cast<long>(peak / 1024);
   DWORD code = 0;
   GetExitCodeProcess(m_state->Info.hProcess, &code);
-  PROCESS_MEMORY_COUNTERS memory{};
-  if (GetProcessMemoryInfo(m_state->Info.hProcess, &memory, sizeof memory))
-    end.PeakMemoryKb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
   end.Killed = m_state->Killed && code == kKilledCode;
   end.Status = end.Killed ? -1 : static_cast<int>(code);
   CloseHandle(m_state->Info.hThread);
