@@ -108,8 +108,7 @@ std::string MakeLibrary(qv::TImageType type) {
   }
   auto lib = qv::CreateLibraryObject(path, type);
   lib->CreateFile(16, qv::kDefaultPakPassword);
-  std::string error;
-  lib = qv::OpenLibraryFile(path, type, qv::kDefaultPakPassword, error);
+  lib = qv::OpenLibraryFile(path, type).Library;
   lib->BeginUpdate(-1);
   std::mt19937 rng(7);
   int64_t total = 0;
@@ -174,9 +173,8 @@ BENCHMARK_CAPTURE(BM_OpenPeakMemory, wis, qv::TImageType::t_Wis)
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--open") == 0) {
-    std::string error;
-    auto lib = qv::OpenLibraryFile(argv[3], static_cast<qv::TImageType>(std::atoi(argv[2])),
-                                   qv::kDefaultPakPassword, error);
+    auto lib =
+        qv::OpenLibraryFile(argv[3], static_cast<qv::TImageType>(std::atoi(argv[2]))).Library;
     if (!lib)
       return 1;
     // Reading one entry after the other, as the grid does.

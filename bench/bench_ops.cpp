@@ -125,8 +125,7 @@ const std::string& WilPath() {
 }
 
 std::unique_ptr<TGameImages> OpenWil() {
-  std::string error;
-  return OpenLibraryFile(WilPath(), TImageType::t_Wil, "", error);
+  return OpenLibraryFile(WilPath(), TImageType::t_Wil).Library;
 }
 
 void Export(benchmark::State& state, TExportFormat format, int threads, const std::string& name) {
@@ -269,8 +268,7 @@ void Import(benchmark::State& state, const std::string& from) {
     state.PauseTiming();
     const std::string target = Folder() / ("import-" + from + ".wil");
     TWil::CreateEmptyFiles(target, 16);
-    std::string error;
-    auto library = OpenLibraryFile(target, TImageType::t_Wil, "", error);
+    auto library = OpenLibraryFile(target, TImageType::t_Wil).Library;
     state.ResumeTiming();
     TImportParams params;
     params.Folder = Folder() / from;
@@ -349,8 +347,7 @@ void BM_CropAll(benchmark::State& state) {
     std::filesystem::copy_file(TWil::IndexFileName(WilPath()),
                                TWil::IndexFileName(Folder() / "crop.wil"),
                                std::filesystem::copy_options::overwrite_existing);
-    std::string error;
-    auto library = OpenLibraryFile(Folder() / "crop.wil", TImageType::t_Wil, "", error);
+    auto library = OpenLibraryFile(Folder() / "crop.wil", TImageType::t_Wil).Library;
     state.ResumeTiming();
     const TCropResult result = CropAllEntries(*library, nullptr);
     if (!result.Error.empty())

@@ -52,9 +52,15 @@ inline int RunPictureInput(const uint8_t* data, size_t size, const char* extensi
     ImportInto(*targets.wzl, picture);
     TDIB bitmap;
     if (LoadImageFile(picture, bitmap, TImageFormat::ifAuto) && !bitmap.Empty()) {
-      SaveImageFile(scratch.File("out.bmp"), bitmap, TImageFormat::ifBMP);
-      SaveImageFile(scratch.File("out.tga"), bitmap, TImageFormat::ifTGA);
-      SavePNG(scratch.File("out.png"), bitmap, 1);
+      // Whatever was read can be written again in every format TGA aside,
+      // which holds 24 and 32 bits only.
+      if (!SaveImageFile(scratch.File("out.bmp"), bitmap, TImageFormat::ifBMP) ||
+          !SavePNG(scratch.File("out.png"), bitmap, 1)) {
+        __builtin_trap();
+      }
+      const bool tga = SaveImageFile(scratch.File("out.tga"), bitmap, TImageFormat::ifTGA);
+      if (tga != (bitmap.BitCount() == 24 || bitmap.BitCount() == 32))
+        __builtin_trap();
     }
   } catch (const EFileError&) {
     // Refused with a file error: a clean failure.

@@ -6,15 +6,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& scratch = qv::fuzz::TheScratch();
   scratch.Clear();
   qv::TPakPasswordList list;
-  list.g_sAppDir = scratch.File("");
+  list.AppDir = scratch.File("");
   qv::fuzz::WriteFile(list.PasswordFile(), data, size);
   try {
     qv::LoadPakPasswords(list);
     qv::GetPakPassword(list, "/x/Velquist.Pak");
     if (!list.Items.empty())
       qv::GetPakPassword(list, list.Items.front().sFileName);
-    qv::SavePakPasswords(list);
-    qv::LoadPakPasswords(list);
+    if (qv::SavePakPasswords(list))
+      qv::LoadPakPasswords(list);
   } catch (const qv::EFileError&) {
     // Refused with a file error: a clean failure.
   }

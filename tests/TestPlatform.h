@@ -50,7 +50,8 @@ std::string SelfPath();
 // A POSIX shell to run external tools with (they serve as independent
 // checks of written files); Windows has none of them.
 bool HasShell();
-// Runs a shell command line; its output, and its exit status in status.
+// Runs a shell command line; its output, and its exit status in status
+// (-1 when it did not exit by itself or could not run).
 std::string RunShell(const std::string& command, int& status);
 
 // Whether a child process can be given a file-size limit (POSIX only).

@@ -1,7 +1,13 @@
 #pragma once
 
+// What every test of the project builds on: one temporary folder, one way to
+// read and write a file's bytes, one pattern sprite, and the command-line
+// tool run as a process. Fixtures of one subject (Pak files built from the
+// format, libraries of every kind, PNG chunks) live in their own headers in
+// this same namespace. The system is reached through TestPlatform.h, so the
+// same tests run on every system.
+
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +18,7 @@
 namespace qv::test {
 
 // A fresh folder under the system's temporary folder, removed with everything
-// in it when the test ends.
+// in it when the test ends. dir / "name" (or dir.File("name")) is a path in it.
 class TempDir {
  public:
   TempDir() : m_path(MakeTempFolder("qvtest-")) {}
@@ -20,31 +26,17 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  // The folder, without a trailing delimiter.
   const std::string& Path() const { return m_path; }
   std::string File(const std::string& name) const { return m_path + "/" + name; }
+  std::string operator/(const std::string& name) const { return File(name); }
 
  private:
   std::string m_path;
 };
 
-// A bitmap whose every byte follows from the seed, with no zero pixels unless
-// `holes` asks for some, so round trips compare real content.
-inline TDIB PatternBitmap(int width, int height, int bitCount, uint32_t seed, bool holes = false) {
-  TDIB dib(width, height, bitCount);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t v = rng() | 0x01010101u;
-      if (holes && (x + y) % 5 == 0)
-        v = 0;
-      dib.SetRawAt(x, y, v);
-    }
-  }
-  return dib;
-}
-
-// Whole files by their UTF-8 names, on every system; a file that cannot be
-// read reads as empty.
+// The bytes of a file, by its UTF-8 name on every system; empty when it
+// cannot be read.
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::vector<uint8_t> bytes;
   const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Read);
@@ -60,12 +52,70 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
   return bytes;
 }
 
+// Creates or replaces a file with the bytes, as a test fixture writes it
+// (nothing of the program's own save path is involved).
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Truncate);
   if (file == platform::kNoFile)
     return;
   platform::WriteNext(file, bytes.data(), bytes.size());
   platform::CloseFile(file);
+}
+
+// How a pattern sprite is made.
+struct TPattern {
+  // Zero pixels along every fifth diagonal, for crops and blank detection.
+  bool Holes = false;
+  // At 32 bits a fourth byte of 0xFF rather than one that varies (a sprite
+  // that came from a picture without alpha).
+  bool Opaque = false;
+};
+
+// A sprite whose every pixel follows from (x, y, seed) so that a shifted,
+// cropped, mirrored or channel-swapped copy does not compare equal. At 8 bits
+// and more no byte of a pixel is 0 (unless Holes asks for zero pixels);
+// at 1 and 4 bits the values cover the whole range.
+inline TDIB PatternSprite(int width, int height, int bitCount, uint32_t seed = 0,
+                          TPattern how = {}) {
+  TDIB dib(width, height, bitCount);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u ^
+                   (seed + 1) * 0xC2B2AE3Du;
+      v ^= v >> 15;
+      v *= 0x2C1B3C6Du;
+      v ^= v >> 12;
+      if (bitCount >= 8)
+        v |= 0x01010101u;
+      if (bitCount == 32 && how.Opaque)
+        v |= 0xFF000000u;
+      if (how.Holes && (x + y) % 5 == 0)
+        v = 0;
+      dib.SetRawAt(x, y, bitCount == 1 ? v & 1 : bitCount == 4 ? v & 15 : v);
+    }
+  }
+  return dib;
+}
+
+// Runs a shell command and returns what it prints on its standard output;
+// exitCode receives its exit status (-1 when it did not exit normally, or
+// when there is no shell).
+inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
+  int status = -1;
+  std::string out = RunShell(command, status);
+  if (exitCode)
+    *exitCode = status;
+  return out;
+}
+
+// Whether a program of that name is on the PATH of a POSIX shell (external
+// tools serve as independent checks of written files; Windows has neither).
+inline bool ToolAvailable(const std::string& tool) {
+  if (!HasShell())
+    return false;
+  int status = 0;
+  RunCommand("command -v " + tool + " >/dev/null 2>&1", &status);
+  return status == 0;
 }
 
 struct CliRun {

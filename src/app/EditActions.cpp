@@ -12,7 +12,6 @@
 
 #include "app/AnimationStrip.h"
 #include "app/AppState.h"
-#include "app/EntryFiles.h"
 #include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -20,6 +19,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/UndoActions.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
 #include "dialogs/CreateDataDlg.h"
@@ -32,10 +32,12 @@
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/XYDlg.h"
-#include "imageio/ImportLoader.h"
 #include "ops/CreateLibrary.h"
 #include "ops/CropEntries.h"
+#include "ops/EntryExport.h"
+#include "ops/EntryOffset.h"
 #include "ops/ErrorLog.h"
+#include "ops/SingleImport.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -166,6 +168,9 @@ void TEditActions::ToolButtonChangePassWordClick() {
   if (RefuseReadOnlyEdit(m_main))
     return;
   m_main.Forms().FrmChangePassword->exec();
+  // A new password rewrites every entry's head: the steps kept before no
+  // longer fit the file.
+  m_main.Undo().Clear();
 }
 
 void TEditActions::ToolButtonAddClick() {
@@ -178,7 +183,7 @@ void TEditActions::ToolButtonAddClick() {
     if (m_opd1->exec() == QDialog::Accepted) {
       const QStringList files = m_opd1->selectedFiles();
       if (!files.isEmpty() && !files.first().isEmpty())
-        ImportPicture(files.first());
+        m_main.Undo().Record("导入", [&] { ImportPicture(files.first()); });
     }
   }
   m_main.StatusRefresh(g_nSelectIndex);
@@ -186,53 +191,40 @@ void TEditActions::ToolButtonAddClick() {
 
 void TEditActions::ImportPicture(const QString& fileName) {
   TGameImages& library = *g_GameImages;
-  TImportOptions options;
-  options.TgaWhiteTransparent = false;
-  options.BlankWhenUnreadable = false;
   // Brought to the library's bit count where the library keeps one; a
   // picture of 4 pixels or fewer becomes 1 × 1.
-  TImportImage picture = LoadImportImage(library, fileName.toStdString(), options);
+  TImportImage picture = LoadSinglePicture(library, fileName.toStdString());
   if (!picture.Image) {
     // A picture that cannot be read is a failed import, said as such.
-    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"));
+    WriteLog(g_sAppDir, picture.Error, true);
+    ShowMessage(&m_main, QString::fromUtf8(kImportFailed), QString::fromStdString(picture.Error));
     return;
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
   dialog->ShowCompression(library.ImageType() == TImageType::t_Kestrovel);
   if (dialog->exec() != TfrmInPutDlg::kModalOk)
     return;
-  const int target = m_main.CurrentEntry();
-  const int32_t x = dialog->EditX->value();
-  const int32_t y = dialog->EditY->value();
-  const bool compress = dialog->RadioGroup1->ItemIndex() == 1;
-  bool ok = false;
+  TSingleImportParams params;
+  params.Target = m_main.CurrentEntry();
+  params.Offset = {dialog->EditX->value(), dialog->EditY->value()};
+  params.Compress = dialog->RadioGroup1->ItemIndex() == 1;
   switch (dialog->RadioGroup->ItemIndex()) {
     case 0:  // "覆盖图片"
-      library.BeginUpdate(target);
-      ok = library.Replace(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Overwrite;
       break;
     case 1:  // "插入图片"
-      library.BeginUpdate(target);
-      ok = library.Insert(-1, *picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Insert;
       break;
     default:  // "尾部添加"
-      library.BeginUpdate(-1);
-      ok = library.Add(*picture.Image, x, y, compress, picture.Alpha.get());
+      params.Mode = TImportMode::Append;
       break;
   }
-  try {
-    library.EndUpdate();
-  } catch (const EFileError& e) {
-    // The library file is as it was and the library shows it again; say why.
-    WriteLog(g_sAppDir, e.what(), true);
-    m_main.RefreshGrid();
-    ShowMessage(&m_main, QString::fromUtf8("图片导入失败 ！！！"),
-                QString::fromStdString(e.what()));
-    return;
-  }
-  if (ok)
-    m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromUtf8(ok ? "图片导入成功 ！！！" : "图片导入失败 ！！！"));
+  const TSingleImportResult result = ImportSinglePicture(library, picture, params);
+  // After a failed save the library shows its files as they are again.
+  m_main.RefreshGrid();
+  if (!result.Ok)
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
@@ -257,18 +249,11 @@ void TEditActions::ToolButtonSaveBMPClick() {
   const TSingleFormat format = formatOf();
   const QString fileName = QFileInfo(files.first()).absolutePath() + QLatin1Char('/') + number +
                            QString::fromLatin1(SingleFormatExtension(format));
-  std::string error;
-  const TSingleExport result =
-      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format, error);
-  const char* text = "图片导出成功 ！！！";
-  if (result == TSingleExport::WrittenDibBmp)
-    text = "图片导出成功！！！";
-  if (result == TSingleExport::Failed || result == TSingleExport::Undecodable) {
-    text = "图片导出失败 ！！！";
-    if (!error.empty())
-      WriteLog(g_sAppDir, error, true);
-  }
-  ShowMessage(&m_main, QString::fromUtf8(text));
+  const TSingleExportResult result =
+      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format);
+  if (!result.Ok() && !result.Error.empty())
+    WriteLog(g_sAppDir, result.Error, true);
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
@@ -276,7 +261,8 @@ void TEditActions::ToolButtonAddManyClick() {
     return;
   if (RefuseReadOnlyEdit(m_main))
     return;
-  m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex);
+  m_main.Undo().Record("批量导入",
+                       [this] { m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex); });
   m_main.StatusRefresh(g_nSelectIndex);
 }
 
@@ -297,26 +283,16 @@ void TEditActions::ToolButtonSaveManyBMPClick() {
 }
 
 bool TEditActions::ApplyOffset(int entry, TPoint point) {
-  const QString failed = QString::fromUtf8("图片坐标修改失败 ！！！");
-  try {
-    g_GameImages->SetPoint(entry, point);
-  } catch (const EFileError& e) {
-    // The entry's header could not be written; the file keeps the old offset
-    // (a library changed by another program was read again: show it).
-    WriteLog(g_sAppDir, e.what(), true);
-    m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
-    ShowMessage(&m_main, failed, QString::fromStdString(e.what()));
-    return false;
-  }
-  if (g_GameImages->GetPoint(entry) != point) {
-    // An empty entry (or a Wis record pointing past the file's end) has no
-    // header to hold an offset: nothing was stored, and that is said.
-    ShowMessage(
-        &m_main, failed,
-        QString::fromUtf8("entry %1 has no header in the file to hold an offset").arg(entry));
-    return false;
-  }
-  return true;
+  TOffsetResult result;
+  m_main.Undo().Record("坐标", [&] { result = SetEntryOffset(*g_GameImages, entry, point); });
+  if (result.Ok)
+    return true;
+  // The file keeps the old offset (a library changed by another program was
+  // read again: show it as it is).
+  WriteLog(g_sAppDir, result.Error, true);
+  m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
+  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  return false;
 }
 
 void TEditActions::ToolButtonXYClick() {
@@ -343,7 +319,7 @@ void TEditActions::ToolButtonXYClick() {
   // The preview (in the anchor view, its place) and the status line show
   // the new offset at once.
   m_main.StatusRefresh(current);
-  ShowMessage(&m_main, QString::fromUtf8("图片坐标修改成功 ！！！"));
+  ShowMessage(&m_main, QString::fromUtf8(kOffsetChanged));
 }
 
 void TEditActions::MoveOffset(int dx, int dy) {
@@ -375,11 +351,13 @@ void TEditActions::ToolButtonDelClick() {
     return;
   // A run of entries chosen in the grid is the range proposed for deletion.
   const TEntryRange selected = GridSelection();
-  if (!selected.Empty()) {
-    m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
-  } else {
-    m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
-  }
+  m_main.Undo().Record("删除", [&] {
+    if (!selected.Empty()) {
+      m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
+    } else {
+      m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+    }
+  });
   if (!g_GameImages)
     return;
   if (g_nSelectIndex < 0) {
@@ -405,14 +383,16 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
   const int current = m_main.CurrentEntry();
   const TEntryRange selected = GridSelection();
   TCropResult result;
-  if (!selected.Empty()) {
-    // A run of entries chosen in the grid is cropped as "优化所有" crops
-    // the whole library: one update, its progress and its stop button.
-    result = CropWithProgress(selected.First, selected.Last, false);
-  } else {
-    TBusyGuard busy;
-    result = CropEntry(*g_GameImages, current);
-  }
+  m_main.Undo().Record("优化", [&] {
+    if (!selected.Empty()) {
+      // A run of entries chosen in the grid is cropped as "优化所有" crops
+      // the whole library: one update, its progress and its stop button.
+      result = CropWithProgress(selected.First, selected.Last, false);
+    } else {
+      TBusyGuard busy;
+      result = CropEntry(*g_GameImages, current);
+    }
+  });
   m_main.StatusRefresh(current);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);
@@ -440,9 +420,7 @@ TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
                                                  [&cancel] { cancel.Cancel(); })};
   stop.Button->setEnabled(true);
   stop.Button->show();
-  flow.DoBeginRead();
-  if (!all)
-    preview->ProgressBar()->setRange(0, last - first + 1);
+  flow.DoBeginRead(all ? g_GameImages->ImageCount() : last - first + 1);
   struct TEndRead {
     TOpenFlow& Flow;
     ~TEndRead() { Flow.DoEndRead(); }
@@ -457,7 +435,9 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
     return;
   if (RefuseReadOnlyEdit(m_main))
     return;
-  const TCropResult result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true);
+  TCropResult result;
+  m_main.Undo().Record("优化所有",
+                       [&] { result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true); });
   m_main.StatusRefresh(g_nSelectIndex);
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

@@ -6,6 +6,7 @@
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
+#include "app/UndoActions.h"
 #include "dialogs/MessageBox.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
@@ -31,14 +32,14 @@ void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
     QString details = QString::fromStdString(library->DamageReason());
     if (Repairable(*library))
       details += QString::fromUtf8("\n可用“修复”从数据文件重建索引。");
-    ShowMessage(&main, QString::fromUtf8("文件已损坏，只能查看 ！！！"), details);
+    ShowMessage(&main, QString::fromUtf8(kLibraryDamaged), details);
   }
 }
 
 bool RefuseReadOnlyEdit(TfrmMain& main) {
   if (!g_GameImages || g_GameImages->ReadOnlyReason().empty())
     return false;
-  ShowMessage(&main, QString::fromUtf8("文件只读，不能修改 ！！！"),
+  ShowMessage(&main, QString::fromUtf8(kLibraryReadOnly),
               QString::fromStdString(g_GameImages->ReadOnlyReason()));
   return true;
 }
@@ -49,7 +50,8 @@ void RepairOpenLibrary(TfrmMain& main) {
   TRepairResult result;
   {
     TBusyGuard busy;
-    result = RepairLibrary(*g_GameImages);
+    main.Undo().Record(
+        "修复", [&] { result = RepairLibrary(*g_GameImages); }, TEditHistory::TKind::Repair);
   }
   if (!result.Error.empty())
     WriteLog(g_sAppDir, result.Error, true);

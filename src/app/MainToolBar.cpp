@@ -1,6 +1,8 @@
 #include "app/MainToolBar.h"
 
+#include <QEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -35,7 +37,34 @@ TMainToolBar::TMainToolBar(QWidget* parent) : QToolBar(parent), m_popupMenuDown(
   ToolButtonRepair = AddButton(QString::fromUtf8("修复"), S::SP_DialogResetButton, 50);
   ToolButtonRepair->setEnabled(false);
   ToolButtonClose = AddButton(QString::fromUtf8("退出"), S::SP_DialogCancelButton, 50);
+  ToolButtonUndo = AddButton(QString::fromUtf8("撤销"), S::SP_ArrowBack, 50);
+  ToolButtonRedo = AddButton(QString::fromUtf8("重做"), S::SP_ArrowForward, 50);
   AddTipsAndShortcuts();
+  // Nothing to take back until an edit is made; the tooltips name the step
+  // (TUndoActions). "重做" has a second key, which no button holds.
+  ToolButtonUndo->setEnabled(false);
+  ToolButtonRedo->setEnabled(false);
+  auto* redoKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), this);
+  connect(redoKey, &QShortcut::activated, ToolButtonRedo, &QToolButton::click);
+}
+
+void TMainToolBar::KeepKeysInOverflow(QToolButton* button, const QKeySequence& keys) {
+  // The stand-in holds the keys only while the button is hidden: a shortcut
+  // merely disabled still takes its turn at a key it shares.
+  auto* standIn = new QShortcut(button->isVisible() ? QKeySequence() : keys, this);
+  // A disabled button ignores the key as it ignores a click.
+  connect(standIn, &QShortcut::activated, button, &QToolButton::click);
+  m_standIns.insert(button, {standIn, keys});
+  button->installEventFilter(this);
+}
+
+bool TMainToolBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+    const auto found = m_standIns.constFind(watched);
+    if (found != m_standIns.constEnd())
+      found->first->setKey(event->type() == QEvent::Hide ? found->second : QKeySequence());
+  }
+  return QToolBar::eventFilter(watched, event);
 }
 
 void TMainToolBar::AddTipsAndShortcuts() {
@@ -61,12 +90,15 @@ void TMainToolBar::AddTipsAndShortcuts() {
       {RzToolButtonChangeImageSize, "去掉当前图片(或网格中选中的几张图片)的空白边", "Ctrl+M"},
       {RzToolButtonChangeImageSizeAll, "去掉所有图片的空白边", "Ctrl+Shift+M"},
       {ToolButtonClose, "退出程序", "Ctrl+Q"},
+      {ToolButtonUndo, "撤销", "Ctrl+Z"},
+      {ToolButtonRedo, "重做", "Ctrl+Y"},
   };
   for (const TTip& tip : tips) {
     QString text = QString::fromUtf8(tip.Tip);
     if (*tip.Keys != '\0') {
       // A disabled button ignores its shortcut, as it ignores a click.
       tip.Button->setShortcut(QKeySequence(QString::fromLatin1(tip.Keys)));
+      KeepKeysInOverflow(tip.Button, tip.Button->shortcut());
       text += QStringLiteral(" (%1)").arg(QString::fromLatin1(tip.Keys));
     }
     tip.Button->setToolTip(text);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QKeySequence>
+#include <QPair>
 #include <QToolBar>
 
 class QMenu;
+class QShortcut;
 class QToolButton;
 
 namespace qv {
@@ -10,7 +14,10 @@ namespace qv {
 // The main window's tool bar: 16 buttons, each a glyph above its caption,
 // with a tooltip that says what it does and its keyboard shortcut, and
 // "修复", which rebuilds a damaged index (enabled only then). "打开" also
-// drops down the recent-files menu from its arrow.
+// drops down the recent-files menu from its arrow. After them "撤销" and
+// "重做" (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z), whose states and tooltips
+// follow the history of edits (TUndoActions). A button's keys work also
+// while a narrow window keeps it in the tool bar's overflow menu.
 class TMainToolBar : public QToolBar {
   Q_OBJECT
  public:
@@ -37,11 +44,21 @@ class TMainToolBar : public QToolBar {
   QToolButton* RzToolButtonChangeImageSizeAll;
   QToolButton* ToolButtonRepair;
   QToolButton* ToolButtonClose;
+  QToolButton* ToolButtonUndo;
+  QToolButton* ToolButtonRedo;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QToolButton* AddButton(const QString& caption, int glyph, int width);
   void AddTipsAndShortcuts();
+  // A button's own shortcut works only while the button shows. For the time
+  // it sits in the overflow menu a window shortcut clicks it instead (never
+  // both at once, which would make the key ambiguous).
+  void KeepKeysInOverflow(QToolButton* button, const QKeySequence& keys);
   QMenu* m_popupMenuDown;
+  QHash<QObject*, QPair<QShortcut*, QKeySequence>> m_standIns;
 };
 
 }  // namespace qv

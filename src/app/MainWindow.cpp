@@ -28,6 +28,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
@@ -61,6 +62,7 @@ TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(par
   BuildLayout();
   m_openFlow = std::make_unique<TOpenFlow>(*this);
   m_actions = std::make_unique<TEditActions>(*this);
+  m_undo = std::make_unique<TUndoActions>(*this);
   m_view = std::make_unique<TViewActions>(*this);
   ConnectSignals();
   m_timerStart = new QTimer(this);
@@ -135,6 +137,7 @@ void TfrmMain::ConnectSignals() {
   connect(m_preview, &TPreviewPane::TransparentClicked, this,
           [this] { DrawGridSelectCell(g_nSelectCol, g_nSelectRow); });
   m_actions->Connect();
+  m_undo->Connect();
   m_view->Connect();
   connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
   connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
@@ -296,6 +299,7 @@ void TfrmMain::CloseLibrary() {
     return;
   m_status->ClearPanes();
   g_GameImages.reset();
+  m_undo->Clear();
   m_grid->SetRowCount(1);
   m_grid->ClearCursor();
   m_grid->Repaint();

@@ -20,6 +20,7 @@ class TOpenFlow;
 class TPreviewPane;
 class TStatusPanes;
 class TThumbnailGrid;
+class TUndoActions;
 class TViewActions;
 
 // The main window: folder tree and file list on the left; tool bar, preview
@@ -44,6 +45,7 @@ class TfrmMain : public QMainWindow {
   const TForms& Forms() const { return m_forms; }
   TOpenFlow& OpenFlow() const { return *m_openFlow; }
   TEditActions& Actions() const { return *m_actions; }
+  TUndoActions& Undo() const { return *m_undo; }
   TViewActions& View() const { return *m_view; }
   QSplitter* LeftRightSplitter() const { return m_splitter2; }
   QSplitter* PreviewGridSplitter() const { return m_splitter1; }
@@ -109,6 +111,7 @@ class TfrmMain : public QMainWindow {
   TForms m_forms;
   std::unique_ptr<TOpenFlow> m_openFlow;
   std::unique_ptr<TEditActions> m_actions;
+  std::unique_ptr<TUndoActions> m_undo;
   std::unique_ptr<TViewActions> m_view;
 };
 

@@ -19,10 +19,12 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/UndoActions.h"
 #include "app/ViewActions.h"
-#include "imagelib/LibraryKind.h"
+#include "dialogs/MessageBox.h"
 #include "ops/DemoSet.h"
 #include "ops/ErrorLog.h"
+#include "ops/LibraryOpen.h"
 #include "ops/PakPasswords.h"
 #include "ops/RecentFiles.h"
 
@@ -107,14 +109,14 @@ void TOpenFlow::StartUp() {
 }
 
 void TOpenFlow::HookReadEvents(TGameImages& library) {
-  library.OnBeginRead = [this](TGameImages&) { DoBeginRead(); };
+  library.OnBeginRead = [this](TGameImages& sender) { DoBeginRead(sender.ImageCount()); };
   library.OnRead = [this](TGameImages&) { DoRead(); };
   library.OnEndRead = [this](TGameImages&) { DoEndRead(); };
 }
 
-void TOpenFlow::DoBeginRead() {
+void TOpenFlow::DoBeginRead(int total) {
   QProgressBar* bar = m_main.Preview()->ProgressBar();
-  bar->setRange(0, g_GameImages ? g_GameImages->ImageCount() : 0);
+  bar->setRange(0, total);
   bar->setValue(0);
   bar->show();
   m_main.Browser()->FileList()->setEnabled(false);
@@ -146,23 +148,26 @@ bool TOpenFlow::AskPassword(QString& password) {
   return true;
 }
 
-bool TOpenFlow::UnlockPak(TGameImages& library, const QString& fileName) {
-  QString password =
-      QString::fromStdString(GetPakPassword(PakPasswordList(), fileName.toStdString()));
-  if (password.isEmpty()) {
-    if (!AskPassword(password))
-      return false;
-    if (password.isEmpty())
-      password = QString::fromLatin1(kDefaultPakPassword);
-  }
-  for (;;) {
-    if (TryPakPassword(library, password.toStdString()))
-      return true;
+TPasswordSource TOpenFlow::PasswordPrompt(const QString& fileName) {
+  return [this, fileName](const std::optional<std::string>& refused) -> std::optional<std::string> {
+    QString password;
+    if (!refused) {
+      // The list's password for the file's name, else the prompt, whose empty
+      // answer means the default password.
+      password = QString::fromStdString(GetPakPassword(PakPasswordList(), fileName.toStdString()));
+      if (!password.isEmpty())
+        return password.toStdString();
+      if (!AskPassword(password))
+        return std::nullopt;
+      return password.isEmpty() ? std::string(kDefaultPakPassword) : password.toStdString();
+    }
     // Later prompts show the password just tried; an empty answer is tried
     // as it is.
+    password = QString::fromStdString(*refused);
     if (!AskPassword(password))
-      return false;
-  }
+      return std::nullopt;
+    return password.toStdString();
+  };
 }
 
 void TOpenFlow::OpenImageFile(const QString& fileName) {
@@ -172,6 +177,8 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   if (!QFileInfo(fileName).isFile())
     return;
   TStatusPanes* status = m_main.Status();
+  // The history belongs to the library it was made on.
+  m_main.Undo().Clear();
   if (g_GameImages) {
     status->ClearPanes();
     g_GameImages.reset();
@@ -185,35 +192,37 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
   // the one the cursor stood on before included, shows its sprite.
   m_main.Grid()->ClearCursor();
   AddRecentFile(fileName);
-  const std::string path = fileName.toStdString();
-  // However the open ends (a refused password, a reader that throws between
+  // However the open ends (a refused password, a reader that fails between
   // its read events, a kind that fires none), the progress bar goes away and
   // the file list and the open button work again.
   struct TEndRead {
     TOpenFlow& Flow;
     ~TEndRead() { Flow.DoEndRead(); }
   } endRead{*this};
-  try {
-    const TImageType kind = DetectImageType(path);
-    g_GameImages = CreateLibraryObject(path, kind);
+  TOpenRequest request;
+  request.Path = fileName.toStdString();
+  request.Password = PasswordPrompt(fileName);
+  request.BeforeRead = [this](TGameImages& library) {
     QProgressBar* bar = m_main.Preview()->ProgressBar();
     bar->setRange(0, 0);
     bar->setValue(0);
     bar->show();
     QCoreApplication::processEvents();
-    HookReadEvents(*g_GameImages);
-    if (kind == TImageType::t_Kestrovel && !UnlockPak(*g_GameImages, fileName)) {
-      g_GameImages.reset();
-      return;
+    HookReadEvents(library);
+  };
+  TOpenResult opened = OpenLibrary(request);
+  if (!opened) {
+    // The password source gives up only when the user closes the prompt:
+    // that ends the open silently. Any other failure is said, with its
+    // reason, and logged.
+    if (opened.Failure != TOpenFailure::Refused && opened.Failure != TOpenFailure::Cancelled) {
+      WriteLog(g_sAppDir, opened.Message(), true);
+      ShowMessage(&m_main, QString::fromUtf8(kOpenFailed),
+                  QString::fromStdString(opened.Message()));
     }
-    g_GameImages->Initialize();
-  } catch (const std::exception&) {
-    // A file that cannot be opened or read leaves the window as far as the
-    // open got (no library, or one with no entries); nothing is shown.
     return;
   }
-  if (!g_GameImages)
-    return;
+  g_GameImages = std::move(opened.Library);
   status->SetText(4, QString::fromStdString(OpenKindLine(*g_GameImages)));
   m_main.EnableEditButtons(g_GameImages->ImageType() != TImageType::t_Wis);
   m_main.RefreshGrid();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "ops/LibraryOpen.h"
+
 class QFileDialog;
 
 namespace qv {
@@ -22,7 +24,8 @@ class TOpenFlow {
 
   // Closes the open library and opens fileName in its place. Does nothing
   // while busy or when the file does not exist; a cancelled password prompt
-  // or a failed read leaves no library (or an empty one) open, silently.
+  // leaves no library open, silently, and any other failure leaves none
+  // open and says why (also in the error log).
   void OpenImageFile(const QString& fileName);
   // "打开": the open dialog, then OpenImageFile.
   void ToolButtonOpenFileClick();
@@ -30,9 +33,10 @@ class TOpenFlow {
   // library (or, on a first start, the demo folder) and highlights the file.
   void StartUp();
 
-  // The library's read events: the progress bar runs from 0 to ImageCount,
-  // the file list and the open button are disabled meanwhile.
-  void DoBeginRead();
+  // The library's read events: the progress bar runs from 0 to total (the
+  // library's ImageCount), the file list and the open button are disabled
+  // meanwhile.
+  void DoBeginRead(int total);
   void DoRead();
   void DoEndRead();
   // Hooks the three events above to a library.
@@ -51,10 +55,10 @@ class TOpenFlow {
 
  private:
   void AddRecentFile(const QString& fileName);
-  // Asks for the Pak password until the library accepts it; false when the
-  // user gives up.
-  bool UnlockPak(TGameImages& library, const QString& fileName);
-  void ShowKindLine();
+  // The Pak passwords of an open: the list's for the file's name, else the
+  // prompt, and the prompt again (showing the password just refused) until
+  // the user gives up.
+  TPasswordSource PasswordPrompt(const QString& fileName);
 
   TfrmMain& m_main;
   std::unique_ptr<TRecentFiles> m_recent;

@@ -4,8 +4,7 @@
 #include <iostream>
 #include <limits>
 
-#include "imagelib/Kestrovel.h"
-#include "imagelib/LibraryKind.h"
+#include "ops/LibraryOpen.h"
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
@@ -129,7 +128,7 @@ std::string PakPasswordFor(const std::string& path, const TArgs& args) {
   if (const auto given = args.Option("password"))
     return *given;
   TPakPasswordList list;
-  list.g_sAppDir = ResolveAppDir();
+  list.AppDir = ResolveAppDir();
   LoadPakPasswords(list);
   const std::string listed = GetPakPassword(list, path);
   return listed.empty() ? std::string(kDefaultPakPassword) : listed;
@@ -139,42 +138,19 @@ namespace {
 
 std::unique_ptr<TGameImages> OpenLibraryWith(const std::string& path, const TArgs& args,
                                              bool forWriting) {
-  if (DirectoryExists(path)) {
-    std::cerr << "cannot open " << path << ": is a folder\n";
+  TOpenRequest request;
+  request.Path = path;
+  request.HoldWriteLock = forWriting;
+  // The password is looked up only for a Pak file, and tried once.
+  request.Password = [&](const std::optional<std::string>& refused) {
+    return refused ? std::nullopt : std::optional<std::string>(PakPasswordFor(path, args));
+  };
+  TOpenResult opened = OpenLibrary(request);
+  if (!opened) {
+    std::cerr << opened.Message() << "\n";
     return nullptr;
   }
-  if (!FileExists(path)) {
-    std::cerr << "cannot open " << path << ": no such file\n";
-    return nullptr;
-  }
-  const TImageType type = DetectImageType(path);
-  std::unique_ptr<TGameImages> library = CreateLibraryObject(path, type);
-  if (!library) {
-    std::cerr << "cannot open " << path << ": " << ImageTypeName(type)
-              << " libraries are not supported by this build\n";
-    return nullptr;
-  }
-  try {
-    if (forWriting)
-      library->HoldWriteLock();
-    if (auto* pak = dynamic_cast<TKestrovel*>(library.get())) {
-      pak->InputPassWord(PakPasswordFor(path, args));
-      if (!pak->CheckPassword()) {
-        std::cerr << "cannot open " << path << ": wrong password\n";
-        return nullptr;
-      }
-    }
-    library->Initialize();
-  } catch (const EFileError& e) {
-    std::cerr << "cannot open " << path << ": " << e.what() << "\n";
-    return nullptr;
-  }
-  if (!library->Initialized()) {
-    std::cerr << "cannot open " << path << ": not a valid " << ImageTypeName(type)
-              << " library (unknown header)\n";
-    return nullptr;
-  }
-  return library;
+  return std::move(opened.Library);
 }
 
 }  // namespace

@@ -71,14 +71,7 @@ int RunImport(const TArgs& args) {
   params.Start = args.IntOption("start", 0);
   params.Stop = args.IntOption("end", library->ImageCount() - 1);
   if (blank && params.Mode != TImportMode::Overwrite) {
-    // The number of blank entries: the dialog reads it from the start field
-    // when appending and from the end field when inserting.
-    const int count = args.IntOption("count", 1);
-    if (params.Mode == TImportMode::Append) {
-      params.Start = count;
-    } else {
-      params.Stop = count;
-    }
+    params.Count = args.IntOption("count", 1);
   } else if (args.Has("count")) {
     throw UsageError("--count is for blank entries appended or inserted");
   }

@@ -65,7 +65,7 @@ void TFrmChangePassword::BitBtnOKClick() {
   params.Backup = CheckBoxBack->isChecked();
   TChangePasswordResult result;
   if (refused) {
-    result = ChangeLibraryPassword(g_GameImages.get(), PakPasswordList(), params, nullptr);
+    result = ChangeLibraryPassword(g_GameImages.get(), &PakPasswordList(), params, nullptr);
   } else {
     TBusyGuard busy;
     BitBtnOK->setEnabled(false);
@@ -75,7 +75,7 @@ void TFrmChangePassword::BitBtnOKClick() {
     ProgressBar->setValue(0);
     try {
       result = ChangeLibraryPassword(
-          g_GameImages.get(), PakPasswordList(), params,
+          g_GameImages.get(), &PakPasswordList(), params,
           [this](int done, int total) {
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
@@ -95,9 +95,12 @@ void TFrmChangePassword::BitBtnOKClick() {
   }
   if (!result.PasswordUsed.empty())
     EditPassword->setText(QString::fromStdString(result.PasswordUsed));
-  if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(result.Error));
+  // A list that could not be saved still holds the new password for this
+  // run; the user is told, as the next start would ask for it again.
+  const std::string details = result.Error.empty() ? result.ListError : result.Error;
+  if (!details.empty())
+    WriteLog(g_sAppDir, details, true);
+  ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(details));
 }
 
 }  // namespace qv

@@ -196,6 +196,9 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
   params.Folder = EditFileDir->Text().trimmed().toStdString();
   params.Start = EditX->value();
   params.Stop = EditY->value();
+  // Blank entries: the field labelled "添加张数" holds their number.
+  if (params.Content == TImportContent::Blank)
+    params.Count = params.Mode == TImportMode::Append ? EditX->value() : EditY->value();
   params.OffsetsFromPlacement = RadioButton1->isChecked();
   params.OffsetText = EditXY->text().trimmed().toStdString();
   TImportResult result;

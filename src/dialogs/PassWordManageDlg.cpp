@@ -10,7 +10,9 @@
 
 #include "app/AppState.h"
 #include "app/PakAccess.h"
+#include "dialogs/MessageBox.h"
 #include "ops/ErrorLog.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
 
@@ -140,7 +142,11 @@ void TFrmPassword::ButtonPasswordOKClick() {
   }
   RefStringGrid();
   if (!SavePakPasswords(list)) {
-    WriteLog(g_sAppDir, "Pak.txt could not be written", true);
+    // The list holds the edits for this run; that they did not reach the
+    // file is said, as the next start would read the old one.
+    const std::string reason = "cannot write the password list " + list.PasswordFile();
+    WriteLog(g_sAppDir, reason, true);
+    ShowMessage(this, QString::fromUtf8(kPasswordListNotSaved), QString::fromStdString(reason));
   }
   accept();
 }

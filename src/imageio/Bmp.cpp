@@ -310,7 +310,7 @@ bool ReadBMP(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error)
 
 bool LoadBMP(const std::string& fileName, TDIB& bitmap, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadImageFileBytes(fileName, bytes, error))
+  if (!ReadImageFile(fileName, bytes, error))
     return false;
   return ReadBMP(bytes.data(), bytes.size(), bitmap, error);
 }
@@ -364,17 +364,11 @@ bool WriteBMP(const TDIB& bitmap, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool SaveBMP(const std::string& fileName, const TDIB& bitmap) {
+bool SaveBMP(const std::string& fileName, const TDIB& bitmap, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!WriteBMP(bitmap, bytes))
-    return false;
-  try {
-    WriteImageFileBytes(fileName, bytes);
-  } catch (const EFileError&) {
-    // Any failure of a BMP write is reported as false.
-    return false;
-  }
-  return true;
+    return FailWith(error, "Cannot encode \"" + fileName + "\" as BMP: the picture is empty");
+  return WriteImageFile(fileName, bytes, error);
 }
 
 }  // namespace qv

@@ -11,19 +11,19 @@ namespace qv {
 // room for trailing data some writers append.
 inline constexpr uint64_t kMaxImageFileBytes = 4'400'000'000ull;
 
-// Reads a whole image file. Throws EFileError when the file cannot be
-// opened or read; returns false (with a reason) when it is larger than any
-// image we accept.
-bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error);
+// Every reader and writer of image files reports the same way: false, with
+// the reason in *error when the caller asks for it; nothing is thrown for
+// the file's sake.
 
-// The same, reporting every failure as false with a reason.
-bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                        std::string* error = nullptr);
+// Reads a whole image file: false when it cannot be opened or read, is no
+// regular file, or is larger than any image we accept.
+[[nodiscard]] bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes,
+                                 std::string* error = nullptr);
 
 // Creates or overwrites path with the bytes. The encoded image is complete
 // before the file is touched; a write that fails removes the partial file.
-// Throws EFileError when the file cannot be created or written.
-void WriteImageFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+[[nodiscard]] bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                                  std::string* error = nullptr);
 
 // Stores a reason in *error when the caller asked for one; returns false so
 // a reader can `return FailWith(error, "...")`.

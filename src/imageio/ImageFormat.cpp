@@ -34,18 +34,18 @@ bool LoadImageFile(const std::string& fileName, TDIB& bitmap, TImageFormat forma
 }
 
 bool SaveImageFile(const std::string& fileName, const TDIB& bitmap, TImageFormat format,
-                   int pngLevel) {
+                   int pngLevel, std::string* error) {
   if (format == TImageFormat::ifAuto)
     format = GetImageFormat(fileName);
   switch (format) {
     case TImageFormat::ifPNG:
-      return SavePNG(fileName, bitmap, pngLevel);
+      return SavePNG(fileName, bitmap, pngLevel, error);
     case TImageFormat::ifBMP:
-      return SaveBMP(fileName, bitmap);
+      return SaveBMP(fileName, bitmap, error);
     case TImageFormat::ifTGA:
-      return SaveTGA(fileName, bitmap);
+      return SaveTGA(fileName, bitmap, error);
     default:
-      return false;
+      return FailWith(error, "Unknown image format");
   }
 }
 

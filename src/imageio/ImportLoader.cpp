@@ -45,15 +45,11 @@ TDIB OntoDefaultPalette(const TDIB& picture) {
   return out;
 }
 
-std::unique_ptr<TDIB> LoadPngForImport(const std::string& fileName, std::unique_ptr<TDIB>& alpha) {
+std::unique_ptr<TDIB> LoadPngForImport(const std::string& fileName, std::unique_ptr<TDIB>& alpha,
+                                       std::string& error) {
   TPngImage png;
-  try {
-    if (!LoadPngImage(fileName, png))
-      return nullptr;
-  } catch (const EFileError&) {
-    // A file that vanished or cannot be read imports like an undecodable one.
+  if (!LoadPngImage(fileName, png, &error))
     return nullptr;
-  }
   const int width = png.Colour.Width();
   const int height = png.Colour.Height();
   auto image = std::make_unique<TDIB>(png.Colour.BitCount() == 8 ? OntoDefaultPalette(png.Colour)
@@ -84,14 +80,15 @@ std::unique_ptr<TDIB> LoadPngForImport(const std::string& fileName, std::unique_
   return image;
 }
 
-// Loads the picture by its format; null when it cannot be read. An
-// unreadable BMP gives a 1 × 1 picture of pixel 0 in a batch import.
+// Loads the picture by its format; null, with the reason, when it cannot be
+// read. An unreadable BMP gives a 1 × 1 picture of pixel 0 in a batch import.
 std::unique_ptr<TDIB> LoadPicture(TGameImages& library, const std::string& fileName,
-                                  const TImportOptions& options, std::unique_ptr<TDIB>& alpha) {
+                                  const TImportOptions& options, std::unique_ptr<TDIB>& alpha,
+                                  std::string& error) {
   switch (GetImageFormat(fileName)) {
     case TImageFormat::ifBMP: {
       auto image = std::make_unique<TDIB>();
-      if (LoadBMP(fileName, *image))
+      if (LoadBMP(fileName, *image, &error))
         return image;
       if (!options.BlankWhenUnreadable)
         return nullptr;
@@ -100,15 +97,16 @@ std::unique_ptr<TDIB> LoadPicture(TGameImages& library, const std::string& fileN
     }
     case TImageFormat::ifTGA: {
       auto image = std::make_unique<TDIB>();
-      if (!LoadTGA(fileName, *image))
+      if (!LoadTGA(fileName, *image, &error))
         return nullptr;
       if (options.TgaWhiteTransparent)
         ClearWhite(*image);
       return image;
     }
     case TImageFormat::ifPNG:
-      return LoadPngForImport(fileName, alpha);
+      return LoadPngForImport(fileName, alpha, error);
     default:
+      error = "\"" + fileName + "\" is no PNG, BMP or TGA picture";
       return nullptr;
   }
 }
@@ -124,17 +122,24 @@ TImportImage LoadImportImage(TGameImages& library, const std::string& fileName,
       result.Image = library.FillDIB();
     return std::move(result);
   };
-  if (!FileExists(fileName))
+  if (!FileExists(fileName)) {
+    result.Error = "\"" + fileName + "\" does not exist";
     return blank();
+  }
 
   try {
-    result.Image = LoadPicture(library, fileName, options, result.Alpha);
+    result.Image = LoadPicture(library, fileName, options, result.Alpha, result.Error);
   } catch (const std::bad_alloc&) {
     // A picture too large for the memory at hand imports like an unreadable one.
     result.Image.reset();
+    result.Error = "not enough memory to load \"" + fileName + "\"";
   }
-  if (!result.Image)
+  if (!result.Image) {
+    // The decoders' reasons speak of "the file": name it.
+    if (result.Error.find(fileName) == std::string::npos)
+      result.Error = "\"" + fileName + "\": " + result.Error;
     return blank();
+  }
 
   TDIB& image = *result.Image;
   if (static_cast<int64_t>(image.Width()) * image.Height() <= 4) {

@@ -17,6 +17,9 @@ struct TImportImage {
   // opacities, 0 transparent … 255 opaque, the same size as Image. Null
   // for every other file.
   std::unique_ptr<TDIB> Alpha;
+  // Why the file could not be read (the image is then missing, or the blank
+  // image stands for it); "" when it was read.
+  std::string Error;
 };
 
 struct TImportOptions {

@@ -60,25 +60,27 @@ std::string PlacementFileName(const std::string& imageFileName) {
          ExtractFileStem(imageFileName) + ".txt";
 }
 
-void WritePlacement(const std::string& fileName, TPoint offset) {
+bool WritePlacement(const std::string& fileName, TPoint offset, std::string* error) {
   const std::string text = Format("%d\r\n%d\r\n", offset.X, offset.Y);
-  try {
-    WriteImageFileBytes(fileName, std::vector<uint8_t>(text.begin(), text.end()));
-  } catch (const EFileError&) {
-    // A placement file that cannot be written is skipped without a report;
-    // the caller makes sure the folder exists when it needs the file.
-  }
+  return WriteImageFile(fileName, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
-TPoint ReadPlacement(const std::string& imageFileName) {
+std::optional<TPoint> ReadPlacement(const std::string& imageFileName, std::string* error) {
   const std::string path = PlacementFileName(imageFileName);
   if (!FileExists(path))
-    return {};
-  TFileStream stream(path, TFileStream::Mode::ReadOnly);
-  const int64_t size = stream.Size();
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, kMaxPlacementRead)));
-  bytes.resize(stream.ReadAt(0, bytes.data(), bytes.size()));
-  const bool cut = size > static_cast<int64_t>(bytes.size());
+    return TPoint{};
+  std::vector<uint8_t> bytes;
+  bool cut = false;
+  try {
+    TFileStream stream(path, TFileStream::Mode::ReadOnly);
+    const int64_t size = stream.Size();
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(size, kMaxPlacementRead)));
+    bytes.resize(stream.ReadAt(0, bytes.data(), bytes.size()));
+    cut = size > static_cast<int64_t>(bytes.size());
+  } catch (const EFileError& e) {
+    FailWith(error, e.what());
+    return std::nullopt;
+  }
   const std::vector<std::string> lines = FirstLines(PlacementText(bytes), 2, cut);
   TPoint point;
   if (!lines.empty())

@@ -523,20 +523,18 @@ bool EncodePNG(const TGraphic& graphic, int level, std::vector<uint8_t>& out) {
   return EncodeRows(width, height, PNG_COLOR_TYPE_RGB_ALPHA, level, false, nullptr, 0, rows, out);
 }
 
-bool SavePNG(const std::string& fileName, const TDIB& bitmap, int level) {
+bool SavePNG(const std::string& fileName, const TDIB& bitmap, int level, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!EncodePNG(bitmap, level, bytes))
-    return false;
-  WriteImageFileBytes(fileName, bytes);
-  return true;
+    return FailWith(error, "Cannot encode \"" + fileName + "\" as PNG");
+  return WriteImageFile(fileName, bytes, error);
 }
 
-bool SavePNG(const std::string& fileName, const TGraphic& graphic, int level) {
+bool SavePNG(const std::string& fileName, const TGraphic& graphic, int level, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!EncodePNG(graphic, level, bytes))
-    return false;
-  WriteImageFileBytes(fileName, bytes);
-  return true;
+    return FailWith(error, "Cannot encode \"" + fileName + "\" as PNG");
+  return WriteImageFile(fileName, bytes, error);
 }
 
 }  // namespace qv

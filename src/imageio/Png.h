@@ -39,29 +39,34 @@ struct TPngImage {
 // Decodes any PNG (every colour type and bit depth, interlaced or not).
 // Pictures larger than 32767 × 32767, or larger than the file's compressed
 // data could describe, are refused. Returns false with a reason on failure.
-bool DecodePNG(const uint8_t* data, size_t size, TPngImage& image, std::string* error = nullptr);
-// Reads and decodes a file. Throws EFileError when it cannot be opened.
-bool LoadPngImage(const std::string& fileName, TPngImage& image, std::string* error = nullptr);
+[[nodiscard]] bool DecodePNG(const uint8_t* data, size_t size, TPngImage& image,
+                             std::string* error = nullptr);
+// Reads and decodes a file; false with a reason when it cannot be read or
+// decoded.
+[[nodiscard]] bool LoadPngImage(const std::string& fileName, TPngImage& image,
+                                std::string* error = nullptr);
 
 // Decodes into a bitmap: grey and indexed files at 8 bits with their
 // palette, true colour at 24 bits, and files with an alpha channel (colour
 // types 4 and 6) at 32 bits with the opacity in the fourth byte. The bitmap
 // is changed only on success.
-bool ReadPNG(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error = nullptr);
-// Throws EFileError when the file cannot be opened.
-bool LoadPNG(const std::string& fileName, TDIB& bitmap, std::string* error = nullptr);
+[[nodiscard]] bool ReadPNG(const uint8_t* data, size_t size, TDIB& bitmap,
+                           std::string* error = nullptr);
+[[nodiscard]] bool LoadPNG(const std::string& fileName, TDIB& bitmap, std::string* error = nullptr);
 
 // Encodes a bitmap: 32 bits as colour type 6 with the fourth byte as
 // opacity, 16 and 24 bits as colour type 2, the indexed depths as colour
 // type 3 with their colour table. Level 0-9.
-bool EncodePNG(const TDIB& bitmap, int level, std::vector<uint8_t>& out);
+[[nodiscard]] bool EncodePNG(const TDIB& bitmap, int level, std::vector<uint8_t>& out);
 // A sprite with an alpha plane is written as colour type 6 from its colour
 // pixels and its plane; any other sprite as its bitmap.
-bool EncodePNG(const TGraphic& graphic, int level, std::vector<uint8_t>& out);
+[[nodiscard]] bool EncodePNG(const TGraphic& graphic, int level, std::vector<uint8_t>& out);
 
-// Writes the file. False when encoding fails; throws EFileError when the
-// file cannot be created or written.
-bool SavePNG(const std::string& fileName, const TDIB& bitmap, int level);
-bool SavePNG(const std::string& fileName, const TGraphic& graphic, int level);
+// Writes the file; false with the reason when the picture cannot be encoded
+// or the file cannot be created or written.
+[[nodiscard]] bool SavePNG(const std::string& fileName, const TDIB& bitmap, int level,
+                           std::string* error = nullptr);
+[[nodiscard]] bool SavePNG(const std::string& fileName, const TGraphic& graphic, int level,
+                           std::string* error = nullptr);
 
 }  // namespace qv

@@ -140,7 +140,7 @@ bool ReadTGA(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error)
 
 bool LoadTGA(const std::string& fileName, TDIB& bitmap, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadImageFileBytes(fileName, bytes, error))
+  if (!ReadImageFile(fileName, bytes, error))
     return false;
   return ReadTGA(bytes.data(), bytes.size(), bitmap, error);
 }
@@ -210,18 +210,12 @@ bool WriteTGA(const TDIB& bitmap, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool SaveTGA(const std::string& fileName, const TDIB& bitmap) {
+bool SaveTGA(const std::string& fileName, const TDIB& bitmap, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!WriteTGA(bitmap, bytes))
-    return false;
-  try {
-    WriteImageFileBytes(fileName, bytes);
-  } catch (const EFileError&) {
-    // A TGA that cannot be written is reported as false, like a bitmap of
-    // the wrong depth; the caller decides what to tell the user.
-    return false;
+  if (!WriteTGA(bitmap, bytes)) {
+    return FailWith(error, "Cannot encode \"" + fileName + "\" as TGA: a TGA holds 24 or 32 bits");
   }
-  return true;
+  return WriteImageFile(fileName, bytes, error);
 }
 
 void FlipBitmapHorizontal(TDIB& bitmap) {

@@ -15,15 +15,18 @@ namespace qv {
 // reason goes to *error. A file stored bottom row first or right to left is
 // flipped into place and returned at 32 bits (fourth bytes 0 for a 24-bit
 // file); a 24-bit file stored top row first, left to right stays 24-bit.
-bool ReadTGA(const uint8_t* data, size_t size, TDIB& bitmap, std::string* error = nullptr);
-bool LoadTGA(const std::string& fileName, TDIB& bitmap, std::string* error = nullptr);
+[[nodiscard]] bool ReadTGA(const uint8_t* data, size_t size, TDIB& bitmap,
+                           std::string* error = nullptr);
+[[nodiscard]] bool LoadTGA(const std::string& fileName, TDIB& bitmap, std::string* error = nullptr);
 
 // Encodes a 24- or 32-bit bitmap as a run-length encoded TGA marked top row
 // first. Returns false for any other depth or an empty bitmap.
-bool WriteTGA(const TDIB& bitmap, std::vector<uint8_t>& out);
-// Writes the file; false when the bitmap cannot be written as TGA (checked
-// before the file is touched) or the file cannot be created or written.
-bool SaveTGA(const std::string& fileName, const TDIB& bitmap);
+[[nodiscard]] bool WriteTGA(const TDIB& bitmap, std::vector<uint8_t>& out);
+// Writes the file; false with the reason when the bitmap cannot be written
+// as TGA (checked before the file is touched) or the file cannot be created
+// or written.
+[[nodiscard]] bool SaveTGA(const std::string& fileName, const TDIB& bitmap,
+                           std::string* error = nullptr);
 
 // Appends the run-length packets of count pixels of bytesPerPixel bytes
 // each, treating them as one sequence that may cross rows.

@@ -1,13 +1,17 @@
 #include "imagelib/GameImages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <stdexcept>
 
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wzl.h"
 #include "util/ByteIO.h"
 #include "util/CommitRecord.h"
+#include "util/OverlaySink.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -26,8 +30,18 @@ const char* ImageTypeName(TImageType type) {
   return "unknown";
 }
 
+namespace {
+
+// Every reading of every library gets a number of its own.
+uint64_t NextOpenGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
+}  // namespace
+
 TGameImages::TGameImages(const std::string& fileName, TImageType type)
-    : FFileName(fileName), FImageType(type) {}
+    : m_nOpenGeneration(NextOpenGeneration()), FFileName(fileName), FImageType(type) {}
 
 TGameImages::~TGameImages() {
   // Finalize is virtual, but a kind's destructor has already run its own
@@ -433,6 +447,20 @@ void TGameImages::WriteInPlace(const std::function<void()>& write) {
   }
 }
 
+void TGameImages::PatchFile(TFileStream& stream, int64_t offset, const void* data, size_t count) {
+  TInPlaceWrite noted;
+  if (m_bNoteInPlace) {
+    noted.Offset = offset;
+    noted.Before.resize(count);
+    stream.ReadAtZeroFill(offset, noted.Before.data(), count);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    noted.After.assign(bytes, bytes + count);
+  }
+  stream.WriteAt(offset, data, count);
+  if (m_bNoteInPlace)
+    m_InPlaceWrites.push_back(std::move(noted));
+}
+
 void TGameImages::Reload() {
   Finalize();
   FDenyReadWrite = false;
@@ -470,6 +498,7 @@ void TGameImages::NoteDamage(const std::string& reason) {
 }
 
 void TGameImages::ForgetOpenState() {
+  m_nOpenGeneration = NextOpenGeneration();
   m_sDamage.clear();
   m_sFirstDamage.clear();
   m_nMoreDamage = 0;
@@ -605,6 +634,8 @@ void TGameImages::SaveOrReload(const std::function<void()>& save) {
   }
   try {
     TWriteSession session(*this);
+    if (OnBeforeSave)
+      OnBeforeSave(*this);
     save();
     session.Done();
     m_bChanged = false;
@@ -674,6 +705,130 @@ TGameImages::TWriteSession::TWriteSession(TGameImages& library, TScope scope) : 
 void TGameImages::TWriteSession::Done() {
   for (auto& [path, identity] : m_library.m_LoadedFiles)
     identity = TFileIdentity::OfPath(path);
+}
+
+TGameImages::TEntryList TGameImages::Entries() const {
+  TEntryList entries;
+  entries.reserve(m_Images.size());
+  for (const auto& entry : m_Images)
+    entries.push_back(entry.get());
+  return entries;
+}
+
+bool TGameImages::RenderFiles(const TEntryList&, const std::vector<TByteSink*>&) const {
+  return false;
+}
+
+std::vector<TImageData> TGameImages::SpliceEntries(int position, int count,
+                                                   std::vector<TImageData> entries) {
+  if (!Writable())
+    throw EReadOnlyLibrary("cannot change \"" + FFileName + "\": " + ReadOnlyReason());
+  if (position < 0 || count < 0 || static_cast<size_t>(position) + count > m_Images.size())
+    throw std::out_of_range("entries outside the library");
+  BeginUpdate(-1);
+  std::vector<TImageData> taken;
+  taken.reserve(static_cast<size_t>(count));
+  const auto first = m_Images.begin() + position;
+  for (auto it = first; it != first + count; ++it)
+    taken.push_back(std::move(**it));
+  m_Images.erase(first, first + count);
+  std::vector<std::unique_ptr<TImageData>> put;
+  put.reserve(entries.size());
+  for (TImageData& entry : entries)
+    put.push_back(std::make_unique<TImageData>(std::move(entry)));
+  m_Images.insert(m_Images.begin() + position, std::make_move_iterator(put.begin()),
+                  std::make_move_iterator(put.end()));
+  MarkChanged();
+  EndUpdate();
+  return taken;
+}
+
+void TGameImages::WriteBytesInPlace(const std::vector<TInPlaceWrite>& writes, bool before) {
+  WriteInPlace([&] {
+    TFileStream data(FFileName, TFileStream::Mode::ReadWrite);
+    const int64_t size = data.Size();
+    for (size_t i = 0; i < writes.size(); ++i) {
+      const TInPlaceWrite& write = writes[before ? writes.size() - 1 - i : i];
+      const std::vector<uint8_t>& bytes = before ? write.Before : write.After;
+      // Only bytes inside the file: a write past its end would grow it.
+      if (write.Offset < 0 || write.Offset + static_cast<int64_t>(bytes.size()) > size)
+        throw EFileError("cannot write \"" + FFileName +
+                         "\": the bytes to put back lie outside it");
+      data.WriteAt(write.Offset, bytes.data(), bytes.size());
+    }
+  });
+}
+
+void TGameImages::RestoreFiles(const std::vector<TFileContent>& files, const TEntryList& entries) {
+  const std::vector<std::string> names = LibraryFileNames();
+  if (files.size() != names.size())
+    throw std::invalid_argument("one content per library file");
+  try {
+    TWriteSession session(*this, TWriteSession::TScope::Repair);
+    std::vector<std::unique_ptr<TSaveFile>> saves(names.size());
+    std::vector<std::unique_ptr<TOverlaySink>> overlays(names.size());
+    std::vector<TByteSink*> rendered(names.size(), nullptr);
+    bool render = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const TFileContent& content = files[i];
+      if (content.Source == TFileContent::TSource::Absent)
+        continue;
+      saves[i] = std::make_unique<TSaveFile>(names[i]);
+      if (content.Source == TFileContent::TSource::Kept) {
+        saves[i]->Write(content.Bytes);
+        continue;
+      }
+      overlays[i] = std::make_unique<TOverlaySink>(*saves[i], content.Patches, content.Size);
+      if (content.Source == TFileContent::TSource::Saved) {
+        rendered[i] = overlays[i].get();
+        render = true;
+        continue;
+      }
+      // The file as it is now, with the ranges laid over it.
+      const TFileStream current(names[i], TFileStream::Mode::ReadOnly);
+      const int64_t size = current.Size();
+      std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(size, 1 << 20)));
+      for (int64_t at = 0; at < size; at += static_cast<int64_t>(chunk.size())) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, chunk.size()));
+        current.ReadAtZeroFill(at, chunk.data(), n);
+        overlays[i]->Write(chunk.data(), n);
+      }
+      overlays[i]->Finish();
+    }
+    if (render) {
+      if (!RenderFiles(entries, rendered))
+        throw EFileError("cannot write \"" + FFileName + "\": its files are never saved whole");
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (rendered[i] != nullptr)
+          overlays[i]->Finish();
+      }
+    }
+    std::vector<TSaveFile*> commit;
+    for (const auto& save : saves) {
+      if (save) {
+        save->Finish();
+        commit.push_back(save.get());
+      }
+    }
+    // The streams on the old files go before they are replaced.
+    Finalize();
+    TCommitRecord::Commit(FFileName, commit);
+    for (size_t i = 0; i < names.size(); ++i) {
+      // A file already gone is what is wanted.
+      if (files[i].Source == TFileContent::TSource::Absent)
+        platform::RemoveFile(names[i]);
+    }
+    session.Done();
+  } catch (...) {
+    try {
+      Reload();
+    } catch (const std::exception&) {
+      // Not even readable again: the library stays closed; the error of
+      // the restore, rethrown below, is the one worth reporting.
+    }
+    throw;
+  }
+  Reload();
 }
 
 void TGameImages::ReplaceSlot(int index, std::unique_ptr<TImageData> entry) {

@@ -14,6 +14,8 @@
 #include "imagelib/DIB.h"
 #include "imagelib/EntryBytes.h"
 #include "imagelib/Graphic.h"
+#include "util/ByteSink.h"
+#include "util/FileContent.h"
 #include "util/FileUtils.h"
 #include "util/LibraryLock.h"
 
@@ -180,6 +182,57 @@ class TGameImages {
   // file first (kinds with an index add it).
   virtual std::vector<std::string> LibraryFileNames() const { return {FFileName}; }
 
+  // What the editor's history of edits needs to take an edit back exactly.
+  //
+  // The entries a save writes, in order (they stay the library's).
+  using TEntryList = std::vector<const TImageData*>;
+  TEntryList Entries() const;
+  // Writes what a save of `entries` would write, one sink per file of
+  // LibraryFileNames() in that order (a null sink: that file is not
+  // wanted). A save is a function of the entries alone: the header fields
+  // it takes from memory are counts and offsets worked out from the
+  // entries, and fields that never change while the library is open. False
+  // for kinds whose files are never rewritten as a whole (Wis).
+  virtual bool RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const;
+  // Puts `entries` in place of the `count` entries at `position` and saves
+  // the library, as one edit: through the lock, the check that nobody else
+  // changed the files, and the commit of every save. Returns the entries
+  // taken out. Fails as EndUpdate does (the library then reads its files
+  // again); EReadOnlyLibrary when it may not be written.
+  std::vector<TImageData> SpliceEntries(int position, int count, std::vector<TImageData> entries);
+  // Bytes of the data file changed where they lie (an offset change): the
+  // bytes written and the ones they replaced.
+  struct TInPlaceWrite {
+    int64_t Offset = 0;
+    std::vector<uint8_t> Before;
+    std::vector<uint8_t> After;
+  };
+  // While on, every change written into the data file where it lies is
+  // noted with the bytes it replaced, until taken.
+  void NoteInPlaceWrites(bool on) {
+    m_bNoteInPlace = on;
+    if (!on)
+      m_InPlaceWrites.clear();
+  }
+  std::vector<TInPlaceWrite> TakeInPlaceWrites() { return std::exchange(m_InPlaceWrites, {}); }
+  // Writes bytes into the data file where they lie, as an offset change
+  // does (the lock, the check that nobody else changed the file), each at
+  // its offset: the After bytes, or the Before bytes when `before` is set,
+  // in reverse order then. The entry list is not touched.
+  void WriteBytesInPlace(const std::vector<TInPlaceWrite>& writes, bool before);
+  // Replaces the library's files (LibraryFileNames() order) by the
+  // contents given, as one change under the lock and the commit of every
+  // save, then reads the library again. Saved contents are what a save of
+  // `entries` writes. An absent file is removed. A damaged library may be
+  // written (its damage may be what is put back).
+  void RestoreFiles(const std::vector<TFileContent>& files, const TEntryList& entries);
+  // Fired under the write lock right before a save replaces the library's
+  // files, which are then still the ones the library read or last wrote.
+  TNotifyEvent OnBeforeSave;
+  // Tells one reading of the library's files from every other (an open, a
+  // reload), of this library or any other.
+  uint64_t OpenGeneration() const { return m_nOpenGeneration; }
+
   // Draws entry index fitted into the box (never enlarged), black
   // transparent; width and height receive the size drawn.
   void StretchBlt(int index, TCanvas& canvas, int x, int y, int& width, int& height);
@@ -252,6 +305,9 @@ class TGameImages {
   // An offset change written straight into the library file, inside a write
   // session; a library changed by someone else is read again.
   void WriteInPlace(const std::function<void()>& write);
+  // Writes count bytes at offset of the data file's stream, noting the
+  // bytes replaced while NoteInPlaceWrites is on.
+  void PatchFile(TFileStream& stream, int64_t offset, const void* data, size_t count);
 
   // Runs a kind's save for EndUpdate inside a write session. A save that
   // fails has left the files on disk as they were (or, past its commit
@@ -358,6 +414,10 @@ class TGameImages {
   TLibraryLock m_WriteLock;  // held across a whole command (HoldWriteLock)
   std::vector<std::pair<std::string, TFileIdentity>> m_LoadedFiles;
   std::vector<std::pair<std::string, std::string>> m_Redirects;  // final → temporary
+
+  bool m_bNoteInPlace = false;
+  std::vector<TInPlaceWrite> m_InPlaceWrites;
+  uint64_t m_nOpenGeneration = 0;
 
   std::vector<void*> m_IndexList;  // unused by most kinds; kept for the record layout
   std::unique_ptr<TDIB> SpaceDIB;

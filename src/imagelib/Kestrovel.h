@@ -54,6 +54,7 @@ class TKestrovel : public TGameImages {
   void Finalize() override;
   void EndUpdate() override;
   void Reload() override;
+  bool RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const override;
   std::unique_ptr<TImageData> ConvertEntry(const TImageData* source, const TGameImages& sourceLib,
                                            bool compress) const override;
   bool CreateFile(int bitCount, const std::string& password) override;
@@ -126,6 +127,18 @@ class TKestrovel : public TGameImages {
                                                 std::vector<uint8_t> pixels, bool compress) const;
   std::unique_ptr<TImageData> BuildLegacyEntry(TDIB& bitmap, int32_t x, int32_t y,
                                                uint8_t compression) const;
+  // The file a save writes for a list of entries with `header` (whose key
+  // fields are ignored) and the key material `key`, written into out;
+  // `heads` optionally gives new head bytes per entry. Returns the header
+  // as written (count, layout, index offset) and the entries' offsets.
+  struct TContainerLayout {
+    TPakFileHeader Header;
+    std::vector<int32_t> Offsets;
+  };
+  TContainerLayout WriteContainer(const TEntryList& entries, TPakFileHeader header,
+                                  const TKeyMaterial& key,
+                                  const std::vector<std::vector<uint8_t>>* heads,
+                                  TByteSink& out) const;
   // Rewrites the whole file from the entry list with `header` (whose key
   // fields are ignored) and the key material `key`; `heads` optionally gives
   // new head bytes per entry. The in-memory state is updated only after the

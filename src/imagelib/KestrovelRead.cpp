@@ -701,7 +701,7 @@ void TKestrovel::SetPoint(int index, TPoint point) {
     if (end > m_FileStream->Size() || (entry.OffSet < indexEnd && end > indexBegin))
       return;
     // Written first, so a failed write leaves the entry in memory as on disk.
-    m_FileStream->WriteAt(entry.OffSet, stored.data(), stored.size());
+    PatchFile(*m_FileStream, entry.OffSet, stored.data(), stored.size());
     std::copy(stored.begin(), stored.end(), entry.Image.begin());
   });
 }

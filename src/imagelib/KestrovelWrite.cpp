@@ -251,13 +251,14 @@ std::unique_ptr<TImageData> TKestrovel::BuildLegacyEntry(TDIB& bitmap, int32_t x
   return entry;
 }
 
-void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
-                               const std::vector<std::vector<uint8_t>>* heads) {
-  const size_t n = m_Images.size();
+TKestrovel::TContainerLayout TKestrovel::WriteContainer(
+    const TEntryList& entries, TPakFileHeader header, const TKeyMaterial& key,
+    const std::vector<std::vector<uint8_t>>* heads, TByteSink& out) const {
+  const size_t n = entries.size();
   const bool legacy = LegacyLayout();
   const int64_t dataStart = DataStart();
   auto storedSize = [&](size_t i) -> int64_t {
-    const TImageData& entry = *m_Images[i];
+    const TImageData& entry = *entries[i];
     return entry.Empty() || entry.DataSize <= 0 ? 0 : static_cast<int64_t>(entry.Image.size());
   };
 
@@ -284,7 +285,7 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
     uint8_t* slot = index.data() + static_cast<size_t>(entryBytes) * i;
     PutI32(slot, offsets[i]);
     if (legacy && offsets[i] != 0) {
-      PutI32(slot + 4, static_cast<int32_t>(storedSize(i) - m_Images[i]->HeaderSize));
+      PutI32(slot + 4, static_cast<int32_t>(storedSize(i) - entries[i]->HeaderSize));
     }
   }
   TChain chain = key.Chain;
@@ -294,24 +295,41 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
   header.bfType = m_bfType;
   header.IndexOffset = static_cast<uint32_t>(legacy ? position : dataStart);
 
-  TSaveFile save(FFileName);
-  save.Write(HeaderBlock(header));
+  out.Write(HeaderBlock(header));
   if (!legacy)
-    save.Write(index);
+    out.Write(index);
   for (size_t i = 0; i < n; ++i) {
     if (offsets[i] == 0)
       continue;
-    const TImageData& entry = *m_Images[i];
+    const TImageData& entry = *entries[i];
     const std::vector<uint8_t>* head = heads != nullptr ? &(*heads)[i] : nullptr;
     if (head != nullptr && head->size() == static_cast<size_t>(entry.HeaderSize)) {
-      save.Write(*head);
-      save.Write(entry.Image.data() + entry.HeaderSize, entry.Image.size() - head->size());
+      out.Write(*head);
+      out.Write(entry.Image.data() + entry.HeaderSize, entry.Image.size() - head->size());
     } else {
-      save.Write(entry.Image.data(), entry.Image.size());
+      out.Write(entry.Image.data(), entry.Image.size());
     }
   }
   if (legacy)
-    save.Write(index);
+    out.Write(index);
+  return {header, std::move(offsets)};
+}
+
+bool TKestrovel::RenderFiles(const TEntryList& entries,
+                             const std::vector<TByteSink*>& files) const {
+  if (!FInitialized)
+    return false;
+  TDiscardSink unwanted;
+  TByteSink& out = !files.empty() && files[0] != nullptr ? *files[0] : unwanted;
+  WriteContainer(entries, FHeader, TKeyMaterial{FHeader.KeyData, FHeader.Chain}, nullptr, out);
+  return true;
+}
+
+void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
+                               const std::vector<std::vector<uint8_t>>* heads) {
+  const size_t n = m_Images.size();
+  TSaveFile save(FFileName);
+  const TContainerLayout layout = WriteContainer(Entries(), std::move(header), key, heads, save);
   save.Finish();
   TCommitRecord::Step("data written");
   m_FileStream.reset();
@@ -328,12 +346,12 @@ void TKestrovel::SaveContainer(TPakFileHeader header, const TKeyMaterial& key,
   // in memory now describe it.
   for (size_t i = 0; i < n; ++i) {
     TImageData& entry = *m_Images[i];
-    entry.OffSet = offsets[i];
+    entry.OffSet = layout.Offsets[i];
     if (heads != nullptr && (*heads)[i].size() == static_cast<size_t>(entry.HeaderSize)) {
       std::copy((*heads)[i].begin(), (*heads)[i].end(), entry.Image.begin());
     }
   }
-  FHeader = header;
+  FHeader = layout.Header;
   FHeader.KeyData = key.KeyData;
   FHeader.Chain = key.Chain;
   FImageCount = static_cast<int>(n);

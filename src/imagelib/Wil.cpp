@@ -341,7 +341,7 @@ void TWil::SetPoint(int index, TPoint point) {
     if (entry.OffSet + int64_t{entry.HeaderSize} > m_FileStream->Size())
       return;
     // Written first, so a failed write leaves the entry in memory as on disk.
-    m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+    PatchFile(*m_FileStream, entry.OffSet, head.data(), head.size());
     std::memcpy(entry.Image.data(), head.data(), head.size());
   });
 }
@@ -379,11 +379,33 @@ void TWil::EndUpdate() {
 }
 
 void TWil::SaveFiles() {
-  const int32_t count = static_cast<int32_t>(m_Images.size());
+  const std::string indexName =
+      m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName;
+  TSaveFile data(FFileName);
+  TSaveFile index(indexName);
+  const std::vector<int32_t> offsets = WriteFiles(Entries(), data, index);
+  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
+  FImageCount = static_cast<int32_t>(m_Images.size());
+  PutI32(FHeader.data() + 44, FImageCount);
+  m_IndexFileName = indexName;
+}
+
+bool TWil::RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const {
+  TDiscardSink unwanted;
+  TByteSink& data = !files.empty() && files[0] != nullptr ? *files[0] : unwanted;
+  TDiscardSink unwantedIndex;
+  TByteSink& index = files.size() > 1 && files[1] != nullptr ? *files[1] : unwantedIndex;
+  WriteFiles(entries, data, index);
+  return true;
+}
+
+std::vector<int32_t> TWil::WriteFiles(const TEntryList& entries, TByteSink& data,
+                                      TByteSink& index) const {
+  const int32_t count = static_cast<int32_t>(entries.size());
   std::array<uint8_t, 60> header = FHeader;
   PutI32(header.data() + 44, count);
 
-  std::vector<uint8_t> indexBytes(static_cast<size_t>(FIndexHeaderSize) + 4 * m_Images.size(), 0);
+  std::vector<uint8_t> indexBytes(static_cast<size_t>(FIndexHeaderSize) + 4 * entries.size(), 0);
   const auto title = MakeTitleArea(kWilCompanyTitle);
   std::memcpy(indexBytes.data(), title.data(), title.size());
   PutI32(indexBytes.data() + 44, count);
@@ -394,16 +416,13 @@ void TWil::SaveFiles() {
   PutI16(blank.data(), 1);
   PutI16(blank.data() + 2, 1);
 
-  const std::string indexName =
-      m_IndexFileName.empty() ? IndexFileName(FFileName) : m_IndexFileName;
-  TSaveFile data(FFileName);
   data.Write(header.data(), static_cast<size_t>(FFileHeaderSize));
   std::array<uint8_t, kPaletteBytes> palette{};
   PaletteToBytes(RGBQuads, palette.data());
   data.Write(palette.data(), palette.size());
-  std::vector<int32_t> offsets(m_Images.size());
-  for (size_t i = 0; i < m_Images.size(); ++i) {
-    const TImageData& entry = *m_Images[i];
+  std::vector<int32_t> offsets(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TImageData& entry = *entries[i];
     if (data.Position() > std::numeric_limits<int32_t>::max()) {
       throw EFileError("Cannot save \"" + FFileName + "\": a library must stay below 2 GiB");
     }
@@ -415,12 +434,8 @@ void TWil::SaveFiles() {
       data.Write(blank);
     }
   }
-  TSaveFile index(indexName);
   index.Write(indexBytes);
-  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
-  FHeader = header;
-  FImageCount = count;
-  m_IndexFileName = indexName;
+  return offsets;
 }
 
 std::optional<std::unique_ptr<TImageData>> TWil::CroppedEntry(int index) const {

@@ -30,6 +30,7 @@ class TWil : public TGameImages {
   TEntrySummary Summarize(int index) override;
 
   std::vector<std::string> LibraryFileNames() const override;
+  bool RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const override;
 
   int ImageHeaderSize() const { return FImageHeaderSize; }
   int FileHeaderSize() const { return FFileHeaderSize; }
@@ -53,6 +54,9 @@ class TWil : public TGameImages {
 
  private:
   void SaveFiles();  // writes the data file and its index from the entry list
+  // The bytes of both files for a list of entries; the entries' offsets.
+  std::vector<int32_t> WriteFiles(const TEntryList& entries, TByteSink& data,
+                                  TByteSink& index) const;
   std::unique_ptr<TGraphic> Decode(int index, int32_t* x, int32_t* y);
   TOpenedFiles ReadFiles();
   void LoadIndex(int64_t fileSize, int32_t headerCount);

@@ -252,7 +252,7 @@ void TWis::SetPoint(int index, TPoint point) {
     m_FileStream->ReadAtZeroFill(offset, headBytes, sizeof headBytes);
     PutI16(headBytes + 8, point.X);
     PutI16(headBytes + 10, point.Y);
-    m_FileStream->WriteAt(offset, headBytes, sizeof headBytes);
+    PatchFile(*m_FileStream, offset, headBytes, sizeof headBytes);
   });
 }
 

@@ -475,7 +475,7 @@ void TWzl::SetPoint(int index, TPoint point) {
     if (entry.OffSet + int64_t{TWzlImageHead::kSize} > m_FileStream->Size())
       return;
     // Written first, so a failed write leaves the entry in memory as on disk.
-    m_FileStream->WriteAt(entry.OffSet, head.data(), head.size());
+    PatchFile(*m_FileStream, entry.OffSet, head.data(), head.size());
     std::memcpy(entry.Image.data(), head.data(), head.size());
   });
 }
@@ -584,17 +584,6 @@ void TWzl::EndUpdate() {
 }
 
 void TWzl::SaveFiles() {
-  const int32_t count = static_cast<int32_t>(m_Images.size());
-  std::array<uint8_t, kFileHeaderSize> header = FHeader;
-  PutI32(header.data() + 44, count);
-  // The address over the start of the title area; the bytes after it stay.
-  std::memcpy(header.data(), kWzlTitleAddress, kAddressLength);
-
-  std::vector<uint8_t> indexBytes(kIndexHeaderSize + 4 * m_Images.size(), 0);
-  const auto title = AddressTitleArea();
-  std::memcpy(indexBytes.data(), title.data(), title.size());
-  PutI32(indexBytes.data() + 44, count);
-
   std::string indexName = m_IndexFileName;
   if (indexName.empty())
     indexName = FindFileIgnoreCase(IndexFileName(FFileName));
@@ -602,10 +591,41 @@ void TWzl::SaveFiles() {
     indexName = IndexFileName(FFileName);
 
   TSaveFile data(FFileName);
+  TSaveFile index(indexName);
+  const std::vector<int32_t> offsets = WriteFiles(Entries(), data, index);
+  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
+  FImageCount = static_cast<int32_t>(m_Images.size());
+  PutI32(FHeader.data() + 44, FImageCount);
+  std::memcpy(FHeader.data(), kWzlTitleAddress, kAddressLength);
+  m_IndexFileName = indexName;
+}
+
+bool TWzl::RenderFiles(const TEntryList& entries, const std::vector<TByteSink*>& files) const {
+  TDiscardSink unwanted;
+  TByteSink& data = !files.empty() && files[0] != nullptr ? *files[0] : unwanted;
+  TDiscardSink unwantedIndex;
+  TByteSink& index = files.size() > 1 && files[1] != nullptr ? *files[1] : unwantedIndex;
+  WriteFiles(entries, data, index);
+  return true;
+}
+
+std::vector<int32_t> TWzl::WriteFiles(const TEntryList& entries, TByteSink& data,
+                                      TByteSink& index) const {
+  const int32_t count = static_cast<int32_t>(entries.size());
+  std::array<uint8_t, kFileHeaderSize> header = FHeader;
+  PutI32(header.data() + 44, count);
+  // The address over the start of the title area; the bytes after it stay.
+  std::memcpy(header.data(), kWzlTitleAddress, kAddressLength);
+
+  std::vector<uint8_t> indexBytes(kIndexHeaderSize + 4 * entries.size(), 0);
+  const auto title = AddressTitleArea();
+  std::memcpy(indexBytes.data(), title.data(), title.size());
+  PutI32(indexBytes.data() + 44, count);
+
   data.Write(header.data(), header.size());
-  std::vector<int32_t> offsets(m_Images.size(), 0);
-  for (size_t i = 0; i < m_Images.size(); ++i) {
-    const TImageData& entry = *m_Images[i];
+  std::vector<int32_t> offsets(entries.size(), 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TImageData& entry = *entries[i];
     if (entry.Empty())
       continue;  // an empty entry keeps offset 0 and has no bytes
     if (data.Position() + static_cast<int64_t>(entry.Image.size()) >
@@ -616,12 +636,8 @@ void TWzl::SaveFiles() {
     PutI32(indexBytes.data() + kIndexHeaderSize + 4 * i, offsets[i]);
     data.Write(entry.Image.data(), entry.Image.size());
   }
-  TSaveFile index(indexName);
   index.Write(indexBytes);
-  CommitLibraryPair(data, index, offsets, m_FileStream, m_IndexStream);
-  FHeader = header;
-  FImageCount = count;
-  m_IndexFileName = indexName;
+  return offsets;
 }
 
 std::optional<std::unique_ptr<TImageData>> TWzl::CroppedEntry(int index) const {

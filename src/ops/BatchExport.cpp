@@ -3,11 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "imageio/Bmp.h"
-#include "imageio/ImageFileBytes.h"
-#include "imageio/ImageFormat.h"
 #include "imageio/Placement.h"
-#include "imageio/Png.h"
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
@@ -16,79 +12,6 @@ namespace qv {
 namespace {
 
 constexpr size_t kMaxFailedNames = 20;
-
-// The placement file as WritePlacement writes it, but with its failure
-// reported: an export that says it wrote an image must have written its
-// offsets too.
-bool WritePlacementFile(const std::string& name, TPoint offset) {
-  const std::string text = Format("%d\r\n%d\r\n", offset.X, offset.Y);
-  try {
-    WriteImageFileBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
-    return true;
-  } catch (const EFileError&) {
-    return false;  // reported by the caller as this image's failure
-  }
-}
-
-// A 32-bit sprite whose fourth bytes are all 0 carries no opacity: written
-// as it stands it would make a PNG nobody can see (and that imports back as
-// black), so such a sprite is written opaque.
-bool NoOpacity(const TDIB& dib) {
-  if (dib.BitCount() != 32)
-    return false;
-  for (int y = 0; y < dib.Height(); ++y) {
-    const uint8_t* row = dib.ScanLine(y);
-    for (int x = 0; x < dib.Width(); ++x) {
-      if (row[4 * x + 3] != 0)
-        return false;
-    }
-  }
-  return true;
-}
-
-// The colour pixels of a PNG sprite as the PNG codec hands them out for a
-// true-colour picture: 24 bits, the opacity left behind.
-TDIB ColourPixels(const TGraphic& graphic) {
-  TDIB colour = graphic.Dib;
-  if (colour.BitCount() != 24)
-    colour.ChangeBitCount(24);
-  return colour;
-}
-
-// Writes one sprite in the export format; name receives the file written.
-bool WriteSprite(TGraphic& graphic, const std::string& stem, TExportFormat format,
-                 std::string& name) {
-  switch (format) {
-    case TExportFormat::Png:
-      name = stem + ".PNG";
-      if (graphic.IsPng)
-        return SavePNG(name, graphic, kPngDefaultLevel);
-      if (NoOpacity(graphic.Dib))
-        graphic.Dib.ChangeBitCount(24);
-      return SaveImageFile(name, graphic.Dib, TImageFormat::ifPNG);
-    case TExportFormat::Bmp:
-      name = stem + ".BMP";
-      return SaveBMP(name, graphic.IsPng ? ColourPixels(graphic) : graphic.Dib);
-    case TExportFormat::Tga:
-      // TGA files hold 24 or 32 bits; 8- and 16-bit sprites are widened
-      // first instead of being skipped.
-      name = stem + ".TGA";
-      if (graphic.IsPng)
-        return SaveImageFile(name, ColourPixels(graphic), TImageFormat::ifTGA);
-      if (graphic.Dib.BitCount() < 24)
-        graphic.Dib.ChangeBitCount(24);
-      return SaveImageFile(name, graphic.Dib, TImageFormat::ifTGA);
-    case TExportFormat::Auto:
-      if (graphic.IsPng) {
-        name = stem + ".PNG";
-        return SavePNG(name, graphic, kPngDefaultLevel);
-      }
-      name = stem + ".BMP";
-      return SaveBMP(name, graphic.Dib);
-  }
-  name = stem;
-  return false;
-}
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -125,37 +48,6 @@ std::string TExportResult::MessageText() const {
   return Message();
 }
 
-bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
-                 bool& unreadable, std::string& error) {
-  unreadable = false;
-  // Fresh offsets for every entry: a blank or empty entry leaves them as
-  // passed, and must get (0, 0), not the offsets of the entry before it.
-  int32_t x = 0, y = 0;
-  std::unique_ptr<TGraphic> graphic = library.Get(index, x, y);
-  if (!graphic) {
-    unreadable = true;
-    error = Format("entry %d cannot be decoded", index);
-    return false;
-  }
-  const std::string number = Format("%.5d", index);
-  try {
-    const std::string placement = folder + kPlacementFolder + DelimiterOf(folder) + number + ".txt";
-    if (!WritePlacementFile(placement, {x, y})) {
-      error = "cannot write " + placement;
-      return false;
-    }
-    const std::string stem = folder + number;
-    std::string name;
-    const bool written = WriteSprite(*graphic, stem, format, name);
-    if (!written)
-      error = "cannot write " + name;
-    return written;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
-}
-
 TExportJob::TExportJob(TGameImages& library) : m_Library(library) {}
 
 TExportJob::~TExportJob() {
@@ -164,7 +56,7 @@ TExportJob::~TExportJob() {
 }
 
 bool TExportJob::Start(const TExportParams& params) {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
   if (m_boStarted)
     return false;
   m_Params = params;
@@ -186,7 +78,7 @@ bool TExportJob::Start(const TExportParams& params) {
     return false;
   }
   m_sSavePath = IncludeTrailingDelimiter(folder);
-  const std::string placements = m_sSavePath + "Placements";
+  const std::string placements = m_sSavePath + kPlacementFolder;
   if (!DirectoryExists(placements) && !ForceDirectories(placements)) {
     m_Result.FirstError = "cannot create the folder " + placements;
     return false;
@@ -194,25 +86,25 @@ bool TExportJob::Start(const TExportParams& params) {
   m_nProcessors = params.Processors > 0 ? params.Processors : ProcessorCount();
   const std::vector<TWorkerRange> ranges =
       CutWorkerRanges(params.Start, params.Stop, m_nProcessors, params.Threads);
-  g_nThreadCount = static_cast<int>(ranges.size());
+  m_nThreadCount = static_cast<int>(ranges.size());
   m_boStarted = true;
   for (const TWorkerRange& range : ranges)
     StartWorker(range);
   return true;
 }
 
-// Called with g_ThreadLock held and the worker already counted in.
+// Called with m_ThreadLock held and the worker already counted in.
 void TExportJob::StartWorker(TWorkerRange range) {
   auto worker = std::make_unique<TSaveToImageFile>();
   worker->Range = range;
   TSaveToImageFile& ref = *worker;
-  g_ThreadList.push_back(std::move(worker));
+  m_ThreadList.push_back(std::move(worker));
   try {
     ref.Thread = std::thread([this, &ref] {
       try {
         Execute(ref);
       } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> lock(g_ThreadLock);
+        std::lock_guard<std::mutex> lock(m_ThreadLock);
         if (m_Result.FirstError.empty())
           m_Result.FirstError = e.what();
         ++m_Result.Failed;
@@ -222,7 +114,7 @@ void TExportJob::StartWorker(TWorkerRange range) {
   } catch (const std::exception& e) {
     // No thread could be made for this range: it stays unexported and the
     // run reports it.
-    --g_nThreadCount;
+    --m_nThreadCount;
     if (m_Result.FirstError.empty())
       m_Result.FirstError = e.what();
     m_Result.Failed += range.Count();
@@ -234,12 +126,12 @@ void TExportJob::Execute(TSaveToImageFile& worker) {
   for (int index = range.Min; index <= range.Max && !m_boCancel; ++index) {
     if (m_Params.Split) {
       const int done = index - range.Min + 1;
-      std::lock_guard<std::mutex> lock(g_ThreadLock);
-      const int parts = SplitWorkerCount(done, g_nThreadCount, m_nProcessors);
+      std::lock_guard<std::mutex> lock(m_ThreadLock);
+      const int parts = SplitWorkerCount(done, m_nThreadCount, m_nProcessors);
       if (parts > 0) {
         // Hand the rest of the range over and end; index is the first
         // index of the first new worker.
-        g_nThreadCount += parts;
+        m_nThreadCount += parts;
         for (const TWorkerRange& part : SplitWorkerRange(index, range.Max, done, parts)) {
           StartWorker(part);
         }
@@ -251,7 +143,7 @@ void TExportJob::Execute(TSaveToImageFile& worker) {
     const bool written =
         ExportEntry(m_Library, index, m_sSavePath, m_Params.Format, unreadable, error);
     {
-      std::lock_guard<std::mutex> lock(g_ThreadLock);
+      std::lock_guard<std::mutex> lock(m_ThreadLock);
       ++m_Result.Handled;
       if (written) {
         ++m_Result.Written;
@@ -274,24 +166,24 @@ void TExportJob::Execute(TSaveToImageFile& worker) {
 }
 
 void TExportJob::DecThreadCount(int n) {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
-  g_nThreadCount -= n;
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
+  m_nThreadCount -= n;
 }
 
 int TExportJob::GetThreadCount() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
-  return g_nThreadCount;
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
+  return m_nThreadCount;
 }
 
 int TExportJob::Total() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
   return m_Result.Total;
 }
 
 int TExportJob::Processed() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
   int sum = 0;
-  for (const auto& worker : g_ThreadList)
+  for (const auto& worker : m_ThreadList)
     sum += worker->m_nCount.load(std::memory_order_relaxed);
   return sum;
 }
@@ -301,18 +193,18 @@ int TExportJob::ThreadCount() const {
 }
 
 bool TExportJob::Finished() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
-  return m_boStarted && g_nThreadCount == 0;
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
+  return m_boStarted && m_nThreadCount == 0;
 }
 
 void TExportJob::Wait() {
   for (size_t i = 0;; ++i) {
     std::thread* thread = nullptr;
     {
-      std::lock_guard<std::mutex> lock(g_ThreadLock);
-      if (i >= g_ThreadList.size())
+      std::lock_guard<std::mutex> lock(m_ThreadLock);
+      if (i >= m_ThreadList.size())
         break;
-      thread = &g_ThreadList[i]->Thread;
+      thread = &m_ThreadList[i]->Thread;
     }
     // A worker appends the workers it splits into before it ends, so once
     // it is joined they are in the list behind it.
@@ -334,16 +226,16 @@ void TExportJob::Cancel() {
 }
 
 TExportResult TExportJob::Result() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
   TExportResult result = m_Result;
   result.Cancelled = m_boCancel && result.Handled < result.Total;
   return result;
 }
 
 std::vector<TWorkerRange> TExportJob::WorkerRanges() const {
-  std::lock_guard<std::mutex> lock(g_ThreadLock);
+  std::lock_guard<std::mutex> lock(m_ThreadLock);
   std::vector<TWorkerRange> ranges;
-  for (const auto& worker : g_ThreadList)
+  for (const auto& worker : m_ThreadList)
     ranges.push_back(worker->Range);
   return ranges;
 }

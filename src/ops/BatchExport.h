@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "imagelib/GameImages.h"
+#include "ops/EntryExport.h"
 #include "ops/Progress.h"
+#include "ops/ResultTexts.h"
 #include "ops/WorkerRanges.h"
 
 namespace qv {
-
-// The formats of the export dialog's list, by item position: "PNG", "BMP",
-// "TGA", "自动" (each sprite in the format it is stored in: PNG sprites as
-// PNG, DIB sprites as BMP).
-enum class TExportFormat : uint8_t { Png = 0, Bmp = 1, Tga = 2, Auto = 3 };
-
-inline constexpr char kExportSucceeded[] = "图片导出成功 ！！！";
-inline constexpr char kExportFailed[] = "图片导出失败 ！！！";
-// After a stop: the images written so far stay, and their number is said.
-inline constexpr char kExportCancelled[] = "导出已停止，已导出 %d 张图片 ！！！";
 
 struct TExportParams {
   std::string Folder;  // the export folder; it must exist ("Placements" is made inside)
@@ -62,16 +54,6 @@ struct TExportResult {
   // One line for a log or a status bar: "written 12, failed 1 (...)".
   std::string Summary() const;
 };
-
-// Writes one entry as the export workers do: image file and placement file
-// named after the index (D + "%.5d" + ".PNG"/".BMP"/".TGA", D +
-// "Placements/" + "%.5d" + ".txt"). The folder ends with a delimiter and
-// holds the Placements folder. Offsets start at (0, 0) for every entry, so a
-// blank entry gets (0, 0). Returns false and sets error when the entry
-// cannot be decoded (unreadable is set then, and nothing is written) or a
-// file could not be written.
-bool ExportEntry(TGameImages& library, int index, const std::string& folder, TExportFormat format,
-                 bool& unreadable, std::string& error);
 
 // One export run: the range is cut into worker ranges, each worker reads
 // the library through Get (several threads at once; the library must not
@@ -118,9 +100,9 @@ class TExportJob {
   bool m_boStarted = false;
   std::atomic<bool> m_boCancel{false};
 
-  mutable std::mutex g_ThreadLock;  // guards g_nThreadCount, g_ThreadList and the tallies
-  int g_nThreadCount = 0;
-  std::vector<std::unique_ptr<TSaveToImageFile>> g_ThreadList;
+  mutable std::mutex m_ThreadLock;  // guards m_nThreadCount, m_ThreadList and the tallies
+  int m_nThreadCount = 0;
+  std::vector<std::unique_ptr<TSaveToImageFile>> m_ThreadList;
   TExportResult m_Result;
 };
 

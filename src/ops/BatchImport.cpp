@@ -73,14 +73,12 @@ TImportImage LoadItem(TGameImages& library, const TImportParams& params, const s
     item.Image = library.FillDIB();
   }
   if (params.Content == TImportContent::ImagesAndOffsets && params.OffsetsFromPlacement) {
-    try {
-      offset = ReadPlacement(file);
-    } catch (const EFileError&) {
-      // A placement file that exists but cannot be read: the picture comes
-      // in at (0, 0) and the file is named in the result.
-      offset = {0, 0};
+    const std::optional<TPoint> stored = ReadPlacement(file);
+    // A placement file that exists but cannot be read: the picture comes in
+    // at (0, 0) and the file is named in the result.
+    offset = stored.value_or(TPoint{0, 0});
+    if (!stored)
       loaded.Unreadable.push_back(PlacementFileName(file));
-    }
   }
   return item;
 }
@@ -118,20 +116,8 @@ void ImportEntries(TGameImages& library, const TImportParams& params, const TImp
           progress(j + 1, plan.Count);
         result.UnreadableFiles.insert(result.UnreadableFiles.end(), loaded.Unreadable.begin(),
                                       loaded.Unreadable.end());
-        bool taken = false;
-        if (loaded.HasImage) {
-          switch (plan.Mode) {
-            case TImportMode::Append:
-              taken = library.AddEntry(std::move(loaded.Entry));
-              break;
-            case TImportMode::Insert:
-              taken = library.InsertEntry(std::move(loaded.Entry));
-              break;
-            case TImportMode::Overwrite:
-              taken = library.ReplaceEntry(std::move(loaded.Entry));
-              break;
-          }
-        }
+        const bool taken =
+            loaded.HasImage && PlaceEntry(library, plan.Mode, std::move(loaded.Entry));
         if (taken) {
           ++result.Imported;
         } else {
@@ -142,6 +128,18 @@ void ImportEntries(TGameImages& library, const TImportParams& params, const TImp
 }
 
 }  // namespace
+
+bool PlaceEntry(TGameImages& library, TImportMode mode, std::unique_ptr<TImageData> entry) {
+  switch (mode) {
+    case TImportMode::Append:
+      return library.AddEntry(std::move(entry));
+    case TImportMode::Insert:
+      return library.InsertEntry(std::move(entry));
+    case TImportMode::Overwrite:
+      return library.ReplaceEntry(std::move(entry));
+  }
+  return false;
+}
 
 TImportPlan PlanImport(const TImportParams& params, int imageCount, int fileCount) {
   const bool pictures = params.Content == TImportContent::ImagesAndOffsets ||
@@ -155,10 +153,8 @@ TImportPlan PlanImport(const TImportParams& params, int imageCount, int fileCoun
     plan.Start = std::min(plan.Start, imageCount - 1);
     if (plan.Start < 0)
       plan.Mode = TImportMode::Append;
-    plan.Count = pictures ? fileCount : params.Stop;
-  } else {
-    plan.Count = pictures ? fileCount : params.Start;
   }
+  plan.Count = pictures ? fileCount : params.Count;
   plan.Count = std::max(plan.Count, 0);
   return plan;
 }

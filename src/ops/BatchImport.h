@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imagelib/GameImages.h"
 #include "ops/Progress.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
 
@@ -15,16 +17,16 @@ enum class TImportContent { ImagesAndOffsets = 0, Images = 1, Offsets = 2, Blank
 // "按编号插入", "按编号覆盖".
 enum class TImportMode { Append = 0, Insert = 1, Overwrite = 2 };
 
-inline constexpr char kImportSucceeded[] = "图片导入成功 ！！！";
-inline constexpr char kImportFailed[] = "图片导入失败 ！！！";
-inline constexpr char kImportCancelled[] = "批量导入已停止，资源文件未改变 ！！！";
-
 struct TImportParams {
   TImportContent Content = TImportContent::ImagesAndOffsets;
   TImportMode Mode = TImportMode::Append;
   std::string Folder;  // the picture folder (content 0 and 1)
-  int Start = 0;       // "起始编号" (for blank images appended: the number to add)
-  int Stop = 0;        // "结束编号" (for blank images inserted: the number to add)
+  int Start = 0;       // "起始编号": where an insert or an overwrite begins
+  int Stop = 0;        // "结束编号": where an overwrite ends
+  // Blank entries appended or inserted: how many ("添加张数"; the dialog
+  // shows that field in place of the start when appending, of the end when
+  // inserting).
+  int Count = 0;
   // "同名坐标文件": each picture's placement file gives its offset; otherwise
   // ("相同坐标") the offset text serves every entry.
   bool OffsetsFromPlacement = true;
@@ -43,6 +45,12 @@ struct TImportPlan {
   bool operator==(const TImportPlan&) const = default;
 };
 TImportPlan PlanImport(const TImportParams& params, int imageCount, int fileCount);
+
+// Puts an entry MakeEntry built into the open update at the library's
+// running position: appended, inserted before it, or replacing it. False
+// when the library refuses it (no entry, a position outside the entries, a
+// library that may only be viewed).
+bool PlaceEntry(TGameImages& library, TImportMode mode, std::unique_ptr<TImageData> entry);
 
 // The common offset "X,Y": the fields are cut at "," (empty fields are
 // skipped) and each is read as a whole decimal number, 0 otherwise; so "12"

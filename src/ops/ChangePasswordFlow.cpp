@@ -57,7 +57,7 @@ class TReadEventsToProgress {
 
 }  // namespace
 
-TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList& list,
+TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordList* list,
                                             const TChangePasswordParams& params,
                                             const TProgressFn& progress,
                                             const TCancelToken* cancel) {
@@ -94,9 +94,15 @@ TChangePasswordResult ChangeLibraryPassword(TGameImages* library, TPakPasswordLi
     result.Message = kPasswordChangeFailed;
     return result;
   }
-  SetPakPassword(list, library->FileName(), result.PasswordUsed);
-  result.ListSaved = SavePakPasswords(list);
   result.Message = kPasswordChanged;
+  if (list == nullptr)
+    return result;
+  result.Listed = SetPakPassword(*list, library->FileName(), result.PasswordUsed);
+  if (result.Listed || params.SaveUnlistedList) {
+    result.ListSaved = SavePakPasswords(*list);
+    if (!result.ListSaved)
+      result.ListError = "cannot write the password list " + list->PasswordFile();
+  }
   return result;
 }
 

@@ -128,12 +128,12 @@ bool CopyEntries(TGameImages& source, TGameImages& target, const TConvertParams&
 
 void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
                     const TCancelToken* cancel, TConvertResult& result) {
-  std::string error;
-  auto source = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind), "", error);
-  if (!source) {
-    result.Error = error;
+  TOpenResult opened = OpenLibraryFile(params.SourceName, ConvertSourceType(params.Kind));
+  if (!opened) {
+    result.Error = opened.Message();
     return;
   }
+  std::unique_ptr<TGameImages> source = std::move(opened.Library);
   if (!source->DamageReason().empty()) {
     // A copy would silently lack what the damage hides.
     result.Error = "the source " + params.SourceName + " is damaged (" + source->DamageReason() +
@@ -162,11 +162,12 @@ void ConvertEntries(const TConvertParams& params, const TProgressFn& progress,
   }
   creator.reset();
 
-  auto target = OpenLibraryFile(params.TargetName, ConvertTargetType(params.Kind), password, error);
-  if (!target) {
-    result.Error = "cannot open the new library: " + error;
+  TOpenResult made = OpenLibraryFile(params.TargetName, ConvertTargetType(params.Kind), password);
+  if (!made) {
+    result.Error = made.Message();
     return;
   }
+  std::unique_ptr<TGameImages> target = std::move(made.Library);
   target->BeginUpdate(-1);
   bool copied = false;
   try {

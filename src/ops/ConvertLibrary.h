@@ -5,12 +5,9 @@
 
 #include "imagelib/GameImages.h"
 #include "ops/Progress.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-inline constexpr char kConvertSucceeded[] = "转换成功 ！！！";
-inline constexpr char kConvertFailed[] = "转换失败 ！！！";
-inline constexpr char kConvertCancelled[] = "转换已停止，没有生成新文件 ！！！";
 
 // The conversions of "转换类型", by item position.
 enum class TConvertKind { WilToPak = 0, WisToPak = 1, WzlToPak = 2, WilToWzl = 3 };

@@ -3,11 +3,9 @@
 #include <string>
 
 #include "imagelib/GameImages.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-inline constexpr char kCreateSucceeded[] = "创建成功 ！！！";
-inline constexpr char kCreateFailed[] = "创建失败 ！！！";
 
 // The kinds of the "类型" group, by item position: "Wil", "Wis", "Wzl",
 // "Pak". A Wis library cannot be created.

@@ -112,7 +112,7 @@ TCropResult CropEntryRange(TGameImages& library, int first, int last, const TPro
   if (result.Cancelled && result.Error.empty()) {
     result.Message = kCropCancelled;
   } else {
-    result.Message = result.Ok() ? Format("优化成功(%d)！！！", result.Cropped) : kCropFailed;
+    result.Message = result.Ok() ? Format(kCropSucceededCount, result.Cropped) : kCropFailed;
   }
   return result;
 }

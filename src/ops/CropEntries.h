@@ -4,12 +4,9 @@
 
 #include "imagelib/GameImages.h"
 #include "ops/Progress.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-inline constexpr char kCropSucceeded[] = "优化成功 ！！！";
-inline constexpr char kCropFailed[] = "优化失败 ！！！";
-inline constexpr char kCropCancelled[] = "优化已停止，资源文件未改变 ！！！";
 
 struct TCropResult {
   int Cropped = 0;    // entries whose blank margins were removed

@@ -4,11 +4,9 @@
 
 #include "imagelib/GameImages.h"
 #include "ops/Progress.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-inline constexpr char kDeleteSucceeded[] = "图片删除成功 ！！！";
-inline constexpr char kDeleteFailed[] = "图片删除失败 ！！！";
 
 struct TDeleteParams {
   int Start = 0;

@@ -140,11 +140,10 @@ std::unique_ptr<TGameImages> CreateAndOpen(const std::string& path, TImageType t
     throw EFileError("cannot create " + path);
   }
   creator.reset();
-  std::string error;
-  auto library = OpenLibraryFile(path, type, kDemoPassword, error);
-  if (!library)
-    throw EFileError("cannot open the new library: " + error);
-  return library;
+  TOpenResult opened = OpenLibraryFile(path, type, kDemoPassword);
+  if (!opened)
+    throw EFileError(opened.Message());
+  return std::move(opened.Library);
 }
 
 void WriteWilDemo(const std::string& path) {

@@ -95,8 +95,7 @@ void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     text = DecodeTextFile(std::string(bytes.begin(), bytes.end()));
   } else {
-    text = list.g_sAppDir + "Data" + DelimiterOf(list.g_sAppDir) + "Velquist.Pak|" +
-           kDefaultPakPassword;
+    text = list.AppDir + "Data" + DelimiterOf(list.AppDir) + "Velquist.Pak|" + kDefaultPakPassword;
   }
   list.Items = ParsePakPasswords(text);
 }
@@ -107,8 +106,8 @@ bool SavePakPasswords(const TPakPasswordList& list) {
     text += item.sFileName + "|" + item.sPassWord + "\n";
   }
   try {
-    if (!list.g_sAppDir.empty() && !DirectoryExists(list.g_sAppDir)) {
-      ForceDirectories(list.g_sAppDir.substr(0, list.g_sAppDir.size() - 1));
+    if (!list.AppDir.empty() && !DirectoryExists(list.AppDir)) {
+      ForceDirectories(list.AppDir.substr(0, list.AppDir.size() - 1));
     }
     SaveFileBytes(list.PasswordFile(), text.data(), text.size());
   } catch (const EFileError&) {

@@ -15,12 +15,12 @@ struct TPakPassword {
 };
 
 // The Pak password list the application holds, with the folder its Pak.txt
-// lives in (g_sAppDir, ending in a path delimiter).
+// lives in (the program folder, ending in a path delimiter).
 struct TPakPasswordList {
-  std::string g_sAppDir;
+  std::string AppDir;  // the program folder
   std::vector<TPakPassword> Items;
 
-  std::string PasswordFile() const { return g_sAppDir + "Pak.txt"; }
+  std::string PasswordFile() const { return AppDir + "Pak.txt"; }
 };
 
 // The program folder: the folder of the running executable when it may be
@@ -41,7 +41,7 @@ std::vector<TPakPassword> ParsePakPasswords(const std::string& text);
 
 // Replaces the list by the entries of fileName, or of the list's Pak.txt when
 // fileName is empty. A missing file gives the single default entry
-// g_sAppDir + "Data/Velquist.Pak" with the default password. A file that
+// AppDir + "Data/Velquist.Pak" with the default password. A file that
 // exists but cannot be read throws EFileError and leaves the list as it was.
 void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName = std::string());
 

@@ -4,12 +4,9 @@
 
 #include "imagelib/GameImages.h"
 #include "imagelib/IndexRepair.h"
+#include "ops/ResultTexts.h"
 
 namespace qv {
-
-inline constexpr char kRepairSucceeded[] = "索引修复成功 ！！！";
-inline constexpr char kRepairFailed[] = "索引修复失败 ！！！";
-inline constexpr char kRepairNotNeeded[] = "文件完好，无需修复 ！！！";
 
 struct TRepairResult {
   bool Ok = false;   // the library is sound afterwards

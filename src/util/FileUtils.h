@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "util/ByteSink.h"
 #include "util/FileIdentity.h"
 #include "util/Platform.h"
 
@@ -117,16 +118,16 @@ class TFileStream {
 // permission bits and, where the system allows, the owner of the old one.
 // Errors name the file being saved, never the temporary. Destroying an
 // uncommitted TSaveFile removes the temporary.
-class TSaveFile {
+class TSaveFile final : public TByteSink {
  public:
   explicit TSaveFile(const std::string& path);  // throws EFileError
   ~TSaveFile();
   TSaveFile(const TSaveFile&) = delete;
   TSaveFile& operator=(const TSaveFile&) = delete;
 
-  void Write(const void* data, size_t count);  // appends, buffered
-  void Write(const std::vector<uint8_t>& data) { Write(data.data(), data.size()); }
-  int64_t Position() const { return m_position; }
+  void Write(const void* data, size_t count) override;  // appends, buffered
+  using TByteSink::Write;
+  int64_t Position() const override { return m_position; }
   // Flushes, syncs and closes the temporary; after this Commit() renames it.
   void Finish();
   // Renames the finished temporary over the final name and syncs the folder.

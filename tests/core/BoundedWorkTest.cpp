@@ -8,7 +8,7 @@
 #include "imageio/ImageFormat.h"
 #include "imagelib/Wzl.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 // One zlib stream of `count` zero bytes, made a megabyte at a time.
@@ -38,7 +38,7 @@ Bytes ZeroStream(size_t count) {
 
 // A Wzl library of 32-bit entries of the given sizes, each stored as a
 // stream of zeros as long as its colour rows.
-std::string MakeBombs(const TTempDir& dir, const std::vector<std::pair<int, int>>& sizes,
+std::string MakeBombs(const TempDir& dir, const std::vector<std::pair<int, int>>& sizes,
                       size_t streamCap) {
   Bytes data(64, 0), index(48, 0);
   for (const auto& [w, h] : sizes) {
@@ -64,7 +64,7 @@ std::string MakeBombs(const TTempDir& dir, const std::vector<std::pair<int, int>
 }
 
 TEST(BoundedWork, AnEntryBeyond256MiBIsDamageAndNeverDecoded) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeBombs(dir, {{32767, 32767}, {16, 16}}, 1 << 20);
   auto library = OpenKind(path, kWzl);
   ASSERT_TRUE(library);
@@ -80,7 +80,7 @@ TEST(BoundedWork, AnEntryBeyond256MiBIsDamageAndNeverDecoded) {
 // A listing streams a compressed entry through to learn its length; an
 // export holds the decoded picture. Both measured in one run.
 TEST(BoundedWork, ListingsNeverHoldInflatedPixels) {
-  TTempDir dir, scratch;
+  TempDir dir, scratch;
   const std::string path = MakeBombs(dir, {{32767, 32767}, {4096, 4096}}, 64u << 20);
   EXPECT_LT(test::ReadAll(path).size(), 1u << 20) << "a small file";
   const auto info = RunTool({"info", path}, scratch.Path());
@@ -106,7 +106,7 @@ TEST(BoundedWork, ListingsNeverHoldInflatedPixels) {
 // A picture header claiming more than 256 MiB of pixels is refused before
 // anything of that size is allocated.
 TEST(BoundedWork, HugePicturesAreRefusedBeforeDecoding) {
-  TTempDir dir;
+  TempDir dir;
   // PNG: 16384 × 16384 RGBA, a stub of an image stream.
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto chunk = [&png](const char* type, const Bytes& body) {
@@ -155,4 +155,4 @@ TEST(BoundedWork, HugePicturesAreRefusedBeforeDecoding) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

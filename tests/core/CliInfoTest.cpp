@@ -21,7 +21,7 @@ TEST(CliInfo, ThousandsOfEntries) {
     lib.Initialize();
     lib.BeginUpdate(-1);
     for (int i = 0; i < 3000; ++i) {
-      TDIB dib = test::PatternBitmap(3 + i % 40, 2 + i % 7, 16, static_cast<uint32_t>(i));
+      TDIB dib = test::PatternSprite(3 + i % 40, 2 + i % 7, 16, static_cast<uint32_t>(i));
       lib.Add(dib, i % 100 - 50, -(i % 33), false, nullptr);
     }
     lib.EndUpdate();
@@ -48,7 +48,7 @@ TEST(CliInfo, BlankEntriesAndExitCodes) {
     TWil lib(path);
     lib.Initialize();
     lib.BeginUpdate(-1);
-    TDIB small = test::PatternBitmap(2, 2, 8, 1);
+    TDIB small = test::PatternSprite(2, 2, 8, 1);
     lib.Add(small, 5, 5, false, nullptr);
     lib.EndUpdate();
   }

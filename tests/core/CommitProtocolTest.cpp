@@ -11,7 +11,7 @@
 #include "SafetyFixtures.h"
 #include "util/CommitRecord.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 6;
@@ -49,7 +49,7 @@ struct TStates {
 };
 
 TStates StatesOf(const TKind& kind) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeKind(dir, kind, kEntries);
   TStates states;
   states.Old = Describe(*OpenKind(path, kind));
@@ -95,7 +95,7 @@ const bool kGrowAndShrinkRole =
           library->Delete(n - 1, n - 1, {});
         } else {
           library->BeginUpdate(-1);
-          TDIB sprite = opstest::PatternSprite(width, height, 16, n);
+          TDIB sprite = test::PatternSprite(width, height, 16, n);
           library->Add(sprite, n, -n, false, nullptr);
           library->EndUpdate();
         }
@@ -108,7 +108,7 @@ TEST(CommitProtocol, AFailureAtEveryStepLeavesOldOrNew) {
     EXPECT_GE(states.Steps, kind.Type == TImageType::t_Kestrovel ? 1 : 8) << kind.Name;
     for (int k = 1; k <= states.Steps; ++k) {
       const std::string what = Format("%s, failure at step %d", kind.Name, k);
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       std::string step;
       bool failed = false;
@@ -143,7 +143,7 @@ TEST(CommitProtocol, ADeathAtEveryStepLeavesOldOrNew) {
     const TStates states = StatesOf(kind);
     for (int k = 1; k <= states.Steps; ++k) {
       const std::string what = Format("%s, killed at step %d", kind.Name, k);
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       ASSERT_EQ(test::RunRole("commit-die-at-step", {kind.Name, path, std::to_string(k)}), 7)
           << what;
@@ -172,7 +172,7 @@ TEST(CommitProtocol, ADeathAtEveryStepLeavesOldOrNew) {
 TEST(CommitProtocol, AnUnfinishedSaveIsShownAndCompletedLater) {
   for (const TKind& kind : {kWilV1, kWzl}) {
     const TStates states = StatesOf(kind);
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     // Step 4 is "record in place".
     ASSERT_EQ(test::RunRole("commit-die-at-step", {kind.Name, path, "4"}), 7) << kind.Name;
@@ -200,7 +200,7 @@ TEST(CommitProtocol, AnUnfinishedSaveIsShownAndCompletedLater) {
 // A torn or foreign commit record was never followed by a rename: it is
 // dropped and the library stays as it is.
 TEST(CommitProtocol, ADamagedRecordIsDropped) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeKind(dir, kWzl, kEntries);
   const auto before = Describe(*OpenKind(path, kWzl));
   for (const Bytes& record : {Bytes{}, Bytes{'Q', 'V', 'C', 'O'}, Bytes(200, 0x41)}) {
@@ -218,12 +218,12 @@ TEST(CommitProtocol, ADamagedRecordIsDropped) {
 TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
   std::mt19937 random(20240607);
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
-    std::vector<opstest::TSpriteShape> shapes;
+    TempDir dir;
+    std::vector<test::TSpriteShape> shapes;
     for (int i = 0; i < 60; ++i)
       shapes.push_back({96, 64, i, -i});
     const std::string path = dir / kind.File;
-    ASSERT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
+    ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
     int kills = 0;
     for (int round = 0; round < 15; ++round) {
       const auto child = test::StartRole("commit-grow-and-shrink", {kind.Name, path, "96", "64"});
@@ -249,12 +249,12 @@ TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
 // again still reads one state of the library, never half of a save.
 TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
   for (const TKind& kind : {kWilV1, kWzl}) {
-    TTempDir dir;
-    std::vector<opstest::TSpriteShape> shapes;
+    TempDir dir;
+    std::vector<test::TSpriteShape> shapes;
     for (int i = 0; i < 40; ++i)
       shapes.push_back({64, 64, i, -i});
     const std::string path = dir / kind.File;
-    ASSERT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
+    ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
     const auto child = test::StartRole("commit-grow-and-shrink", {kind.Name, path, "64", "64"});
     int changing = 0;
     for (int round = 0; round < 60; ++round) {
@@ -272,4 +272,4 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -48,17 +48,13 @@ std::vector<Damage> Damages(const std::vector<uint8_t>& bytes, uint32_t seed) {
 // Opens, reads everything, crops one and saves. Returns false when the file
 // was refused (which is a fine outcome); fails the test on anything unsound.
 bool Exercise(const std::string& path, TImageType type, size_t fileBytes, const std::string& what) {
-  std::string error;
-  std::unique_ptr<TGameImages> lib;
-  try {
-    lib = OpenLibraryFile(path, type, kDefaultPakPassword, error);
-  } catch (const EFileError& e) {
-    return false;  // a clear file error is a clean refusal
-  }
-  if (!lib || !lib->Initialized()) {
-    EXPECT_TRUE(lib || !error.empty()) << what << ": refused without a reason";
+  TOpenResult opened = OpenLibraryFile(path, type);
+  if (!opened) {
+    // A refusal is a fine outcome, as long as it says why.
+    EXPECT_FALSE(opened.Reason.empty()) << what << ": refused without a reason";
     return false;
   }
+  std::unique_ptr<TGameImages> lib = std::move(opened.Library);
   int64_t held = 0;
   for (const auto& entry : lib->m_Images)
     held += static_cast<int64_t>(entry->Image.size());

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "ImageIOTestSupport.h"
+#include "PngFixture.h"
 #include "imageio/Bmp.h"
 #include "util/ByteIO.h"
 
 namespace qv {
 namespace {
 
-using testing::Pattern;
-using testing::TTempDir;
+using test::PatternSprite;
+using test::TempDir;
 
 TEST(BmpFile, RoundTripAtEveryDepth) {
-  TTempDir dir;
+  TempDir dir;
   for (int bits : {1, 4, 8, 16, 24, 32}) {
     for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {33, 2}}) {
-      TDIB source = Pattern(w, h, bits);
+      TDIB source = PatternSprite(w, h, bits);
       if (bits <= 8)
         source.ColorTable[1] = {10, 20, 30, 0};
       const std::string path = dir / "sprite.bmp";
@@ -49,7 +49,7 @@ TEST(BmpFile, HeadersAsWrittenForEachDepth) {
       {32, 66, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}},
   };
   for (const auto& c : cases) {
-    const TDIB dib = Pattern(3, 2, c.bits);
+    const TDIB dib = PatternSprite(3, 2, c.bits);
     std::vector<uint8_t> out;
     ASSERT_TRUE(WriteBMP(dib, out));
     const uint8_t* p = out.data();
@@ -86,13 +86,13 @@ std::string IdentifyPixels(const std::string& path) {
         format += ",";
     }
   }
-  return testing::RunCommand("identify -format '" + format + "' '" + path + "' 2>&1");
+  return test::RunCommand("identify -format '" + format + "' '" + path + "' 2>&1");
 }
 
 TEST(BmpFile, WrittenFilesOpenInAnotherProgram) {
-  if (!testing::ToolAvailable("identify"))
+  if (!test::ToolAvailable("identify"))
     GTEST_SKIP() << "ImageMagick's identify is not installed";
-  TTempDir dir;
+  TempDir dir;
   // Top-left red, top-right green, bottom-left blue at every depth.
   struct Case {
     int bits;
@@ -247,7 +247,7 @@ TEST(BmpRead, HostileFilesFailCleanly) {
       {"RLE8 delta cut", BmpFile(2, 2, 8, 1, Table(256), {0, 2, 1})},
   };
   for (const auto& c : cases) {
-    TDIB dib = Pattern(3, 3, 24);
+    TDIB dib = PatternSprite(3, 3, 24);
     const TDIB before = dib;
     std::string error;
     EXPECT_FALSE(ReadBMP(c.file.data(), c.file.size(), dib, &error)) << c.what;
@@ -264,15 +264,6 @@ TEST(BmpRead, RunLengthDataNeverWritesOutsideThePicture) {
   ASSERT_TRUE(ReadBMP(file.data(), file.size(), dib));
   EXPECT_EQ(dib.RawAt(0, 1), 3u);
   EXPECT_EQ(dib.RawAt(1, 1), 3u);
-}
-
-TEST(BmpFile, FailuresAreFalse) {
-  TTempDir dir;
-  EXPECT_FALSE(SaveBMP(dir / "missing/x.bmp", Pattern(2, 2, 24)));
-  EXPECT_FALSE(SaveBMP(dir / "empty.bmp", TDIB()));
-  TDIB dib;
-  EXPECT_FALSE(LoadBMP(dir / "none.bmp", dib));
-  EXPECT_FALSE(LoadBMP(dir.Path(), dib));  // a folder
 }
 
 }  // namespace

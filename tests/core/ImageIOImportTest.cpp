@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ImageIOTestSupport.h"
+#include "PngFixture.h"
 #include "imageio/BitCount.h"
 #include "imageio/Bmp.h"
 #include "imageio/ImportLoader.h"
@@ -12,8 +12,8 @@
 namespace qv {
 namespace {
 
-using testing::Pattern;
-using testing::TTempDir;
+using test::PatternSprite;
+using test::TempDir;
 
 bool SameTable(const TRGBQuads& a, const TRGBQuads& b) {
   for (int i = 0; i < 256; ++i) {
@@ -71,7 +71,7 @@ TEST(ChangeBitCount, ToEightBitsWidensToAMultipleOfFour) {
   }
 
   // An 8-bit picture already a multiple of 4 wide keeps its own palette.
-  TDIB own = Pattern(12, 3, 8);
+  TDIB own = PatternSprite(12, 3, 8);
   own.ColorTable[3] = {1, 2, 3, 0};
   const TDIB before = own;
   ChangeBitCount(own, 8);
@@ -114,7 +114,7 @@ TEST(ChangeBitCount, OtherDepths) {
   ChangeBitCount(to32, 32);
   EXPECT_EQ(to32.RawAt(0, 0), 0x00FFFFFFu);
 
-  TDIB keeps = Pattern(3, 2, 32);
+  TDIB keeps = PatternSprite(3, 2, 32);
   const TDIB before = keeps;
   ChangeBitCount(keeps, 32);
   EXPECT_TRUE(keeps == before);  // fourth bytes included
@@ -161,10 +161,10 @@ class ImportLoader : public ::testing::Test {
     return path;
   }
   std::string SaveBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-    testing::WriteAll(m_dir / name, bytes);
+    test::WriteAll(m_dir / name, bytes);
     return m_dir / name;
   }
-  TTempDir m_dir;
+  TempDir m_dir;
 };
 
 TEST_F(ImportLoader, MissingFileGivesTheBlankImage) {
@@ -225,13 +225,13 @@ TEST_F(ImportLoader, NormalisedIntoSixteenBitWil) {
 
 TEST_F(ImportLoader, NormalisedIntoEightBitWil) {
   auto lib = OpenWil(8);
-  TImportImage got = LoadImportImage(*lib, SaveBmp("ten.bmp", Pattern(10, 3, 24)));
+  TImportImage got = LoadImportImage(*lib, SaveBmp("ten.bmp", PatternSprite(10, 3, 24)));
   ASSERT_TRUE(got.Image);
   EXPECT_EQ(got.Image->BitCount(), 8);
   EXPECT_EQ(got.Image->Width(), 12);
   EXPECT_EQ(got.Image->RawAt(11, 2), 0u);
 
-  TDIB own = Pattern(12, 3, 8);
+  TDIB own = PatternSprite(12, 3, 8);
   own.ColorTable[9] = {9, 9, 9, 0};
   got = LoadImportImage(*lib, SaveBmp("own.bmp", own));
   ASSERT_TRUE(got.Image);
@@ -241,12 +241,12 @@ TEST_F(ImportLoader, NormalisedIntoEightBitWil) {
 
 TEST_F(ImportLoader, KeptAtTheirOwnDepthWhereLibrariesStoreIt) {
   TKeepDepthLibrary lib(8);
-  const TDIB rgb = Pattern(6, 2, 24);
+  const TDIB rgb = PatternSprite(6, 2, 24);
   TImportImage got = LoadImportImage(lib, SavePng("rgb.png", rgb));
   ASSERT_TRUE(got.Image);
   EXPECT_TRUE(*got.Image == rgb);
 
-  TDIB hi = Pattern(6, 2, 16);
+  TDIB hi = PatternSprite(6, 2, 16);
   got = LoadImportImage(lib, SaveBmp("hi.bmp", hi));
   ASSERT_TRUE(got.Image);
   EXPECT_EQ(got.Image->BitCount(), 16);
@@ -286,7 +286,7 @@ TEST_F(ImportLoader, AlphaPlaneAndTransparentPixels) {
   // An indexed PNG with one clear palette entry: its pixels arrive as 0, no plane.
   const std::vector<uint8_t> plte = {255, 255, 255, 255, 0, 0, 0, 0, 255};
   const auto file =
-      testing::MakePng(5, 1, 8, 3, {0, 0, 1, 2, 1, 0}, {{"PLTE", plte}, {"tRNS", {255, 0, 255}}});
+      test::MakePng(5, 1, 8, 3, {0, 0, 1, 2, 1, 0}, {{"PLTE", plte}, {"tRNS", {255, 0, 255}}});
   got = LoadImportImage(lib, SaveBytes("keyed.png", file));
   ASSERT_TRUE(got.Image);
   EXPECT_FALSE(got.Alpha);
@@ -298,7 +298,7 @@ TEST_F(ImportLoader, AlphaPlaneAndTransparentPixels) {
 
 TEST_F(ImportLoader, AlphaPlaneFollowsTheSizeOfThePicture) {
   auto lib = OpenWil(8);
-  TDIB rgba = Pattern(10, 3, 32);
+  TDIB rgba = PatternSprite(10, 3, 32);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 10; ++x)
       rgba.SetRawAt(x, y, rgba.RawAt(x, y) | 0xFF000000);
@@ -311,7 +311,7 @@ TEST_F(ImportLoader, AlphaPlaneFollowsTheSizeOfThePicture) {
   EXPECT_EQ(got.Alpha->RawAt(9, 1), 255u);
   EXPECT_EQ(got.Alpha->RawAt(10, 1), 0u);
 
-  got = LoadImportImage(*lib, SavePng("tiny.png", Pattern(2, 2, 32)));
+  got = LoadImportImage(*lib, SavePng("tiny.png", PatternSprite(2, 2, 32)));
   ASSERT_TRUE(got.Image && got.Alpha);
   EXPECT_EQ(got.Alpha->Width(), got.Image->Width());
   EXPECT_EQ(got.Alpha->Height(), 1);
@@ -326,7 +326,7 @@ TEST_F(ImportLoader, TinyPicturesBecomeOneBlankPixel) {
     bool shrinks;
   } cases[] = {{2, 2, true}, {4, 1, true}, {1, 1, true}, {5, 1, false}, {1, 5, false}};
   for (const auto& c : cases) {
-    const std::string path = SavePng("small.png", Pattern(c.width, c.height, 24));
+    const std::string path = SavePng("small.png", PatternSprite(c.width, c.height, 24));
     for (TGameImages* lib :
          {static_cast<TGameImages*>(&keep), static_cast<TGameImages*>(lib16.get())}) {
       TImportImage got = LoadImportImage(*lib, path);

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "ImageIOTestSupport.h"
+#include "PngFixture.h"
 #include "imageio/ImageFolder.h"
 #include "imageio/Placement.h"
+#include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
 namespace qv {
 namespace {
 
-using testing::TTempDir;
+using test::TempDir;
 
 TEST(Placement, FileNameBesideTheImage) {
   struct Case {
@@ -29,19 +30,19 @@ TEST(Placement, FileNameBesideTheImage) {
 }
 
 TEST(Placement, WriteThenRead) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   for (TPoint p : {TPoint{-5, 12}, TPoint{0, 0}, TPoint{-2147483647 - 1, 2147483647}}) {
-    WritePlacement(PlacementFileName(dir / "00007.PNG"), p);
+    ASSERT_TRUE(WritePlacement(PlacementFileName(dir / "00007.PNG"), p));
     EXPECT_EQ(ReadPlacement(dir / "00007.PNG"), p);
   }
-  WritePlacement(PlacementFileName(dir / "a.png"), {-5, 12});
-  const auto bytes = testing::ReadAll(dir / "Placements/a.txt");
+  ASSERT_TRUE(WritePlacement(PlacementFileName(dir / "a.png"), {-5, 12}));
+  const auto bytes = test::ReadAll(dir / "Placements/a.txt");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "-5\r\n12\r\n");
 }
 
 TEST(Placement, ContentsAsRead) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   struct Case {
     const char* what;
@@ -73,7 +74,7 @@ TEST(Placement, ContentsAsRead) {
       {"letters", "x1\r\n2y", {0, 0}},
   };
   for (const auto& c : cases) {
-    testing::WriteAll(dir / "Placements/s.txt", std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    test::WriteAll(dir / "Placements/s.txt", std::vector<uint8_t>(c.text.begin(), c.text.end()));
     EXPECT_EQ(ReadPlacement(dir / "s.bmp"), c.expected) << c.what;
   }
   EXPECT_EQ(ReadPlacement(dir / "none.bmp"), (TPoint{0, 0}));
@@ -81,20 +82,23 @@ TEST(Placement, ContentsAsRead) {
   // A first line longer than what is read cannot be taken for a number.
   std::string huge(70000, '0');
   huge += "5\r\n6\r\n";
-  testing::WriteAll(dir / "Placements/h.txt", std::vector<uint8_t>(huge.begin(), huge.end()));
+  test::WriteAll(dir / "Placements/h.txt", std::vector<uint8_t>(huge.begin(), huge.end()));
   EXPECT_EQ(ReadPlacement(dir / "h.png"), (TPoint{0, 0}));
 }
 
-TEST(Placement, UnwritableIsSilent) {
-  TTempDir dir;
-  WritePlacement(dir / "Placements/none.txt", {1, 2});  // the folder does not exist
-  EXPECT_TRUE(testing::ReadAll(dir / "Placements/none.txt").empty());
+TEST(Placement, FailuresAreSaid) {
+  TempDir dir;
+  std::string error;
+  // The folder does not exist.
+  EXPECT_FALSE(WritePlacement(dir / "Placements/none.txt", {1, 2}, &error));
+  EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
+  EXPECT_FALSE(FileExists(dir / "Placements/none.txt"));
 }
 
 TEST(ImageFolder, CollectsImportableFiles) {
-  TTempDir dir;
+  TempDir dir;
   for (const char* name : {"a.bmp", "B.PNG", "c.tga", "d.jpg", ".f.BMP", "g.png.txt", "h"}) {
-    testing::WriteAll(dir / name, {1});
+    test::WriteAll(dir / name, {1});
   }
   ASSERT_TRUE(test::MakeFolder(dir / "e.png"));
   // A pipe is no picture; Windows folders hold no pipes, so there is none.
@@ -109,9 +113,7 @@ TEST(ImageFolder, CollectsImportableFiles) {
   std::vector<std::string> list = {"kept"};
   int calls = 0;
   // The folder without its trailing delimiter works the same.
-  std::string folder = dir.Path();
-  folder.pop_back();
-  EXPECT_TRUE(CollectImageFiles(folder, list, [&] { ++calls; }));
+  EXPECT_TRUE(CollectImageFiles(dir.Path(), list, [&] { ++calls; }));
   std::sort(list.begin() + 1, list.end());
   std::vector<std::string> expected{"kept", dir / ".f.BMP", dir / "B.PNG", dir / "a.bmp",
                                     dir / "c.tga"};

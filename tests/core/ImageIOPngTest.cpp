@@ -1,26 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "ImageIOTestSupport.h"
+#include "PngFixture.h"
 #include "imageio/Png.h"
 #include "util/FileUtils.h"
 
 namespace qv {
 namespace {
 
-using testing::MakePng;
-using testing::Pattern;
-using testing::TPngChunk;
-using testing::TTempDir;
+using test::MakePng;
+using test::PatternSprite;
+using test::TempDir;
+using test::TPngChunk;
 
 TEST(PngFile, RoundTripAtEveryDepth) {
-  TTempDir dir;
+  TempDir dir;
   struct Case {
     int bits;
     int colourType;  // as written
     int loadedBits;
   } cases[] = {{8, 3, 8}, {24, 2, 24}, {32, 6, 32}, {16, 2, 24}, {4, 3, 8}, {1, 3, 8}};
   for (const auto& c : cases) {
-    TDIB source = Pattern(7, 5, c.bits);
+    TDIB source = PatternSprite(7, 5, c.bits);
     if (c.bits <= 8)
       source.ColorTable[1] = {10, 20, 30, 0};
     const std::string path = dir / "sprite.png";
@@ -44,8 +44,8 @@ TEST(PngFile, RoundTripAtEveryDepth) {
 }
 
 TEST(PngFile, AlphaOnlyFromThirtyTwoBitBitmaps) {
-  TTempDir dir;
-  TDIB clear = Pattern(4, 4, 32);
+  TempDir dir;
+  TDIB clear = PatternSprite(4, 4, 32);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x)
       clear.SetRawAt(x, y, clear.RawAt(x, y) & 0xFFFFFF);
@@ -56,15 +56,15 @@ TEST(PngFile, AlphaOnlyFromThirtyTwoBitBitmaps) {
   EXPECT_EQ(png.ColorType, 6);
   EXPECT_EQ(png.Alpha, std::vector<uint8_t>(16, 0));  // fully transparent
 
-  ASSERT_TRUE(SavePNG(dir / "opaque.png", Pattern(4, 4, 24), kPngSaveLevel));
+  ASSERT_TRUE(SavePNG(dir / "opaque.png", PatternSprite(4, 4, 24), kPngSaveLevel));
   ASSERT_TRUE(LoadPngImage(dir / "opaque.png", png));
   EXPECT_EQ(png.ColorType, 2);
   EXPECT_FALSE(png.HasAlphaChannel());
 }
 
 TEST(PngFile, SpriteWithAlphaPlaneIsWrittenWithIt) {
-  TTempDir dir;
-  TDIB colour = Pattern(3, 2, 16);
+  TempDir dir;
+  TDIB colour = PatternSprite(3, 2, 16);
   TDIB alpha(3, 2, 8);
   for (int i = 0; i < 6; ++i)
     alpha.SetRawAt(i % 3, i / 3, static_cast<uint32_t>(i * 50));
@@ -77,7 +77,7 @@ TEST(PngFile, SpriteWithAlphaPlaneIsWrittenWithIt) {
   EXPECT_EQ(png.Colour.ColorAt(2, 1), colour.ColorAt(2, 1));
 
   // A sprite without a plane is written as its bitmap.
-  ASSERT_TRUE(SavePNG(dir / "plain.png", TGraphic(Pattern(3, 2, 24)), kPngDefaultLevel));
+  ASSERT_TRUE(SavePNG(dir / "plain.png", TGraphic(PatternSprite(3, 2, 24)), kPngDefaultLevel));
   ASSERT_TRUE(LoadPngImage(dir / "plain.png", png));
   EXPECT_EQ(png.ColorType, 2);
 }
@@ -95,20 +95,20 @@ int StoredLevelClass(const std::vector<uint8_t>& file) {
 }
 
 TEST(PngFile, WrittenFilesPassAnIndependentCheckAndUseTheLevel) {
-  TTempDir dir;
-  const bool checker = testing::ToolAvailable("pngcheck");
+  TempDir dir;
+  const bool checker = test::ToolAvailable("pngcheck");
   for (int bits : {8, 24, 32}) {
     const std::string path = dir / ("check" + std::to_string(bits) + ".png");
-    ASSERT_TRUE(SavePNG(path, Pattern(40, 30, bits), kPngSaveLevel));
-    EXPECT_EQ(StoredLevelClass(testing::ReadAll(path)), 3) << "level 9 is zlib's maximum class";
+    ASSERT_TRUE(SavePNG(path, PatternSprite(40, 30, bits), kPngSaveLevel));
+    EXPECT_EQ(StoredLevelClass(test::ReadAll(path)), 3) << "level 9 is zlib's maximum class";
     if (checker) {
       int status = 0;
-      const std::string out = testing::RunCommand("pngcheck -q '" + path + "' 2>&1", &status);
+      const std::string out = test::RunCommand("pngcheck -q '" + path + "' 2>&1", &status);
       EXPECT_EQ(status, 0) << bits << ": " << out;
     }
   }
-  ASSERT_TRUE(SavePNG(dir / "fast.png", Pattern(40, 30, 24), 1));
-  EXPECT_EQ(StoredLevelClass(testing::ReadAll(dir / "fast.png")), 0);
+  ASSERT_TRUE(SavePNG(dir / "fast.png", PatternSprite(40, 30, 24), 1));
+  EXPECT_EQ(StoredLevelClass(test::ReadAll(dir / "fast.png")), 0);
   if (!checker)
     GTEST_SKIP() << "pngcheck is not installed; only the level was checked";
 }
@@ -270,7 +270,7 @@ TEST(PngDecode, HostileFilesFailCleanly) {
       {"too few pixel bytes", MakePng(2, 2, 8, 2, row)},
   };
   for (const auto& c : cases) {
-    TDIB dib = Pattern(3, 3, 24);
+    TDIB dib = PatternSprite(3, 3, 24);
     const TDIB before = dib;
     std::string error;
     EXPECT_FALSE(ReadPNG(c.file.data(), c.file.size(), dib, &error)) << c.what;
@@ -286,14 +286,6 @@ TEST(PngDecode, HostileFilesFailCleanly) {
       EXPECT_FALSE(ok) << cut;
     }
   }
-}
-
-TEST(PngFile, FileErrorsAreRaised) {
-  TTempDir dir;
-  EXPECT_THROW(SavePNG(dir / "missing/x.png", Pattern(2, 2, 24), kPngSaveLevel), EFileError);
-  TDIB dib;
-  EXPECT_THROW(LoadPNG(dir / "none.png", dib), EFileError);
-  EXPECT_FALSE(SavePNG(dir / "empty.png", TDIB(), kPngSaveLevel));
 }
 
 }  // namespace

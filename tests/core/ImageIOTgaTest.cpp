@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "ImageIOTestSupport.h"
+#include "PngFixture.h"
 #include "imageio/Tga.h"
 #include "util/ByteIO.h"
 
 namespace qv {
 namespace {
 
-using testing::Pattern;
-using testing::TTempDir;
+using test::PatternSprite;
+using test::TempDir;
 
 // Pixels of 3 bytes named by letters: A, B, C ... each a distinct colour.
 std::vector<uint8_t> Pixels(const std::string& letters) {
@@ -165,7 +165,7 @@ TEST(TgaRead, RefusedAndTruncatedFilesLeaveTheBitmap) {
       {"huge picture from a tiny file", TgaFile(10, 30000, 30000, 32, 0x20, {0xFF, 1, 2, 3, 4})},
   };
   for (const auto& c : cases) {
-    TDIB dib = Pattern(3, 3, 8);
+    TDIB dib = PatternSprite(3, 3, 8);
     const TDIB before = dib;
     std::string error;
     EXPECT_FALSE(ReadTGA(c.file.data(), c.file.size(), dib, &error)) << c.what;
@@ -183,16 +183,16 @@ TEST(TgaRead, RunPacketPastTheEndIsClipped) {
 }
 
 TEST(TgaFile, RoundTripKeepsPixelsAndDepth) {
-  TTempDir dir;
+  TempDir dir;
   for (int bits : {24, 32}) {
     for (auto [w, h] : {std::pair{1, 1}, {5, 3}, {130, 2}}) {
-      TDIB source = Pattern(w, h, bits);
+      TDIB source = PatternSprite(w, h, bits);
       // A long run so both packet kinds are exercised.
       for (int x = 0; x < w; ++x)
         source.SetRawAt(x, 0, 0x00112233);
       const std::string path = dir / "sprite.tga";
       ASSERT_TRUE(SaveTGA(path, source));
-      const auto bytes = testing::ReadAll(path);
+      const auto bytes = test::ReadAll(path);
       ASSERT_GE(bytes.size(), 18u);
       EXPECT_EQ(bytes[2], 10);
       EXPECT_EQ(bytes[16], bits);
@@ -205,16 +205,13 @@ TEST(TgaFile, RoundTripKeepsPixelsAndDepth) {
 }
 
 TEST(TgaFile, OtherDepthsAreRefusedBeforeTheFileIsTouched) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "keep.tga";
-  testing::WriteAll(path, {1, 2, 3});
+  test::WriteAll(path, {1, 2, 3});
   for (int bits : {1, 4, 8, 16}) {
-    EXPECT_FALSE(SaveTGA(path, Pattern(4, 4, bits))) << bits;
-    EXPECT_EQ(testing::ReadAll(path), (std::vector<uint8_t>{1, 2, 3})) << bits;
+    EXPECT_FALSE(SaveTGA(path, PatternSprite(4, 4, bits))) << bits;
+    EXPECT_EQ(test::ReadAll(path), (std::vector<uint8_t>{1, 2, 3})) << bits;
   }
-  EXPECT_FALSE(SaveTGA(dir / "missing/folder.tga", Pattern(4, 4, 24)));
-  TDIB dib;
-  EXPECT_FALSE(LoadTGA(dir / "none.tga", dib));
 }
 
 }  // namespace

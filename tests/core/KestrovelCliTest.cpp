@@ -13,14 +13,14 @@ using qv::test::RunCli;
 namespace qv {
 namespace {
 
-using namespace fixture;
+using namespace test;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
 TEST(KestrovelCli, CreateOpensWithTheGivenOrDefaultPassword) {
-  TTempDir dir;
+  TempDir dir;
   const std::string plain = dir / "plain.Pak", secret = dir / "secret.Pak";
   int status = 0;
   std::string out = RunCli("create '" + plain + "' --kind pak --bits 16", status);
@@ -50,7 +50,7 @@ TEST(KestrovelCli, CreateOpensWithTheGivenOrDefaultPassword) {
 }
 
 TEST(KestrovelCli, PasswdRekeysAndInfoShowsEntries) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "p.Pak";
   {
     TKestrovel maker(path);
@@ -104,7 +104,7 @@ TEST(KestrovelCli, PasswordComesFromTheListBesideTheProgram) {
   const std::string listFile = ExtractFilePath(QV_CLI_PATH) + "Pak.txt";
   if (FileExists(listFile))
     GTEST_SKIP() << "a password list already lies beside the tool";
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "Listed-Cli-Test.Pak";
   TKestrovel maker(path);
   ASSERT_TRUE(maker.CreateFile(8, "fromlist"));

@@ -20,7 +20,7 @@
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
 
-namespace qv::fixture {
+namespace qv::test {
 
 // The header key texts files depend on, written out as text on purpose.
 inline const char* const kHeaderKeyText[3] = {"-1379472851", "605918273", "1847220596"};
@@ -210,12 +210,6 @@ inline std::vector<uint8_t> Bits(const TDIB& dib) {
   return std::vector<uint8_t>(dib.PBits(), dib.PBits() + dib.ImageSize());
 }
 
-// A fresh folder for one test's files; dir / "name" is a path in it.
-class TTempDir : public test::TempDir {
- public:
-  std::string operator/(const std::string& name) const { return File(name); }
-};
-
 // Opens a Pak file with a password; null when the password is refused or
 // the file does not open.
 inline std::unique_ptr<TKestrovel> Open(const std::string& path, const std::string& password) {
@@ -229,4 +223,4 @@ inline std::unique_ptr<TKestrovel> Open(const std::string& path, const std::stri
   return pak;
 }
 
-}  // namespace qv::fixture
+}  // namespace qv::test

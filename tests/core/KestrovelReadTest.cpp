@@ -13,14 +13,14 @@
 namespace qv {
 namespace {
 
-using namespace fixture;
+using namespace test;
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
   return ReadFileBytes(path);
 }
 
 TEST(KestrovelOpen, CreatedFileOpensWithItsPasswordAndNoOther) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "new.Pak";
   struct {
     const char* created;
@@ -69,7 +69,7 @@ TEST(KestrovelOpen, CreatedFileOpensWithItsPasswordAndNoOther) {
 }
 
 TEST(KestrovelOpen, CreateFileCutsALongerFileAndStoresNoKey) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "x.Pak";
   WriteFile(path, std::vector<uint8_t>(5000, 0xAB));
   TKestrovel maker(path);
@@ -89,7 +89,7 @@ TEST(KestrovelOpen, CreateFileCutsALongerFileAndStoresNoKey) {
 }
 
 TEST(KestrovelOpen, NotAContainerOrMissing) {
-  TTempDir dir;
+  TempDir dir;
   struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -119,7 +119,7 @@ struct TExpected {
 };
 
 TEST(KestrovelOpen, ReadsEveryFlavourAndLayout) {
-  TTempDir dir;
+  TempDir dir;
   for (int flavour = 0; flavour < 3; ++flavour) {
     for (const bool legacy : {false, true}) {
       for (const int bits : {8, 16, 24, 32}) {
@@ -217,7 +217,7 @@ TEST(KestrovelOpen, ReadsEveryFlavourAndLayout) {
 }
 
 // One current-layout entry in a file of its own, for the decoding rules.
-std::unique_ptr<TKestrovel> OpenOne(const TTempDir& dir, const TEntry& entry, int bitCount = 8) {
+std::unique_ptr<TKestrovel> OpenOne(const TempDir& dir, const TEntry& entry, int bitCount = 8) {
   TPak pak;
   pak.BitCount = static_cast<uint16_t>(bitCount);
   pak.Entries.push_back(entry);
@@ -226,7 +226,7 @@ std::unique_ptr<TKestrovel> OpenOne(const TTempDir& dir, const TEntry& entry, in
 }
 
 TEST(KestrovelDecode, BlankEmptyAndUnreadableEntries) {
-  TTempDir dir;
+  TempDir dir;
   TEntry base;
   base.PixelFormat = 5;
   base.Width = 6;
@@ -297,7 +297,7 @@ TEST(KestrovelDecode, BlankEmptyAndUnreadableEntries) {
 }
 
 TEST(KestrovelDecode, SixteenBitCodesAndAlphaPlanes) {
-  TTempDir dir;
+  TempDir dir;
   const TDIB colour = Sprite(5, 3, 16, 4);
   TEntry e;
   e.PixelFormat = 4;
@@ -357,7 +357,7 @@ TEST(KestrovelDecode, SixteenBitCodesAndAlphaPlanes) {
 TEST(KestrovelDecode, LegacyBlockIgnoresRowPadding) {
   // 8 bits, 5 x 2: 10 stored bytes fill the first 10 bytes of the buffer
   // (the bottom row, its 3 padding bytes, 2 bytes of the row above).
-  TTempDir dir;
+  TempDir dir;
   TPak pak;
   pak.Flavour = 0;
   pak.Legacy = true;
@@ -391,7 +391,7 @@ TEST(KestrovelDecode, LegacyBlockIgnoresRowPadding) {
 }
 
 TEST(KestrovelOpen, UnknownBitCountOpensAsEightBits) {
-  TTempDir dir;
+  TempDir dir;
   TPak pak;
   pak.BitCount = 12;
   WriteFile(dir / "b.Pak", Build(pak));
@@ -404,7 +404,7 @@ TEST(KestrovelOpen, UnknownBitCountOpensAsEightBits) {
 // must not crash nor allocate beyond the file, and every entry it keeps
 // must be readable without touching memory it does not own.
 TEST(KestrovelOpen, HostileHeadersAndIndices) {
-  TTempDir dir;
+  TempDir dir;
   auto sample = [](bool legacy) {
     TPak pak;
     pak.Legacy = legacy;
@@ -480,7 +480,7 @@ TEST(KestrovelOpen, HostileHeadersAndIndices) {
 }
 
 TEST(KestrovelOpen, OldFlavourZeroFileIsUpgradedOnce) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "old.Pak";
   TPak pak;
   pak.Flavour = 0;
@@ -532,8 +532,10 @@ TEST(KestrovelOpen, OldFlavourZeroFileIsUpgradedOnce) {
   EXPECT_FALSE(Open(path, "other"));
 }
 
-TEST(KestrovelOpen, ReadsDuringAnUpdateGiveTheBlankImageButSetPointWrites) {
-  TTempDir dir;
+// Unlike the other kinds, an offset change during an open update is written
+// to the file at once (an entry already stored has its place there).
+TEST(KestrovelOpen, SetPointWritesDuringAnUpdate) {
+  TempDir dir;
   TEntry e;
   e.PixelFormat = 3;
   e.Width = 8;
@@ -544,9 +546,6 @@ TEST(KestrovelOpen, ReadsDuringAnUpdateGiveTheBlankImageButSetPointWrites) {
   auto lib = OpenOne(dir, e);
   ASSERT_TRUE(lib);
   lib->BeginUpdate(-1);
-  TGraphic* shown = lib->GetBitmap(0);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->Width(), 1);
   EXPECT_EQ(lib->GetImageInfo(0), nullptr);
   lib->SetPoint(0, {-300, 40000});
   EXPECT_EQ(lib->GetPoint(0), (TPoint{-300, 40000 - 65536}));

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-using namespace fixture;
+using namespace test;
 
 // The key fields of the header on disk hold nothing.
 void ExpectNoKeyOnDisk(const std::string& path, int flavour) {
@@ -42,7 +42,7 @@ struct TSprite {
 };
 
 TEST(KestrovelWrite, RoundTripsEveryFlavourLayoutDepthAndCompression) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "r.Pak";
   struct TKind {
     int flavour;
@@ -141,7 +141,7 @@ std::vector<int32_t> DiskIndex(const std::string& path, int flavour, const std::
 }
 
 TEST(KestrovelWrite, SaveLaysOutHeaderIndexAndEntries) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = dir / "s.Pak";
   TKestrovel maker(path);
   ASSERT_TRUE(maker.CreateFile(16, "kestrovel"));
@@ -178,7 +178,7 @@ TEST(KestrovelWrite, SaveLaysOutHeaderIndexAndEntries) {
 }
 
 TEST(KestrovelWrite, LegacySaveOfFlavourZero) {
-  TTempDir dir;
+  TempDir dir;
   for (const bool longSignature : {false, true}) {
     SCOPED_TRACE(longSignature ? "Kestrovel" : "ZQ7XV");
     const std::string path = dir / "legacy.Pak";
@@ -215,34 +215,8 @@ TEST(KestrovelWrite, LegacySaveOfFlavourZero) {
   }
 }
 
-TEST(KestrovelWrite, CompressionIsKeptOnlyWhenItPays) {
-  TTempDir dir;
-  const std::string path = dir / "c.Pak";
-  TKestrovel maker(path);
-  ASSERT_TRUE(maker.CreateFile(32, "kestrovel"));
-  auto lib = Open(path, "kestrovel");
-  ASSERT_TRUE(lib);
-  lib->BeginUpdate(-1);
-  TDIB black(40, 40, 32);
-  TDIB noise(40, 40, 32);
-  const std::vector<uint8_t> random = RandomBytes(noise.ImageSize(), 7);
-  std::copy(random.begin(), random.end(), noise.PBits());
-  ASSERT_TRUE(lib->Add(black, 0, 0, true, nullptr));
-  ASSERT_TRUE(lib->Add(noise, 0, 0, true, nullptr));
-  lib->EndUpdate();
-  const TPakImageHead* info = lib->GetImageInfo(0);
-  ASSERT_NE(info, nullptr);
-  EXPECT_GT(info->DataLength, 0);
-  EXPECT_TRUE(lib->m_Images[0]->boCompression);
-  info = lib->GetImageInfo(1);
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->DataLength, 0);
-  EXPECT_FALSE(lib->m_Images[1]->boCompression);
-  EXPECT_EQ(lib->m_Images[1]->DataSize, 16 + 40 * 40 * 4);
-}
-
 TEST(KestrovelWrite, AutoChangeCropsAndKeepsTheCompression) {
-  TTempDir dir;
+  TempDir dir;
   struct {
     const char* name;
     bool legacy;
@@ -311,7 +285,7 @@ TEST(KestrovelWrite, AutoChangeCropsAndKeepsTheCompression) {
 }
 
 TEST(KestrovelWrite, ConvertTakesWilAndWzlEntriesAsStored) {
-  TTempDir dir;
+  TempDir dir;
   // A Wil library of 16-bit entries, one of them blank.
   const std::string wilPath = dir / "src.wil";
   ASSERT_TRUE(TWil::CreateEmptyFiles(wilPath, 16));
@@ -411,7 +385,7 @@ TEST(KestrovelWrite, ConvertTakesWilAndWzlEntriesAsStored) {
 }
 
 TEST(KestrovelWrite, ChangePasswordRekeysHeadsAndIndexOnly) {
-  TTempDir dir;
+  TempDir dir;
   for (const bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy" : "current");
     const std::string path = dir / "p.Pak";

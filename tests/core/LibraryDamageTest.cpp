@@ -9,7 +9,7 @@
 #include "SafetyFixtures.h"
 #include "imagelib/Wis.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 9;  // the last entry has pixels in every kind
@@ -84,7 +84,7 @@ void ExpectEveryEditRefused(const std::string& path, const TKind& kind, const st
     EXPECT_TRUE(Has(library->DamageReason(), reason)) << what << ": " << library->DamageReason();
     EXPECT_EQ(library->ReadOnlyReason(), library->DamageReason()) << what;
     EXPECT_LE(library->ImageCount(), kEntries) << what << ": loops follow what the index holds";
-    TDIB sprite = opstest::PatternSprite(9, 9, 16, 99);
+    TDIB sprite = test::PatternSprite(9, 9, 16, 99);
     EXPECT_FALSE(library->Add(sprite, 0, 0, false, nullptr)) << what;
     const int last = library->ImageCount() - 1;
     if (last >= 0) {
@@ -97,7 +97,7 @@ void ExpectEveryEditRefused(const std::string& path, const TKind& kind, const st
     }
   }
 #ifdef QV_CLI_PATH
-  TTempDir scratch;
+  TempDir scratch;
   const auto info = RunTool({"info", path}, scratch.Path());
   EXPECT_EQ(info.Status, 0) << what;
   EXPECT_TRUE(Has(info.Out, "\"damaged\":")) << what << ": " << info.Out;
@@ -123,7 +123,7 @@ void ExpectEveryEditRefused(const std::string& path, const TKind& kind, const st
 TEST(LibraryDamage, PairsOpenReadOnlyWithTheReason) {
   for (const TKind& kind : {kWilV1, kWilV2, kWzl}) {
     for (const TDamage& damage : PairDamages()) {
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       damage.Apply(path, dir / kind.Index);
       ExpectEveryEditRefused(path, kind, damage.Reason,
@@ -143,12 +143,12 @@ TEST(LibraryDamage, PakFileCutShortIsReadOnly) {
        "cut short by the end"},
   };
   for (const TDamage& damage : damages) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kPak, kEntries);
     damage.Apply(path, "");
     ExpectEveryEditRefused(path, kPak, damage.Reason, std::string("pak, ") + damage.What);
 #ifdef QV_CLI_PATH
-    TTempDir scratch;
+    TempDir scratch;
     const auto before = Snapshot(dir.Path());
     const auto passwd = RunTool({"passwd", path, "--new", "other"}, scratch.Path());
     EXPECT_EQ(passwd.Status, 1) << passwd.Err;
@@ -159,7 +159,7 @@ TEST(LibraryDamage, PakFileCutShortIsReadOnly) {
 
 TEST(LibraryDamage, SoundLibrariesAreNotDamaged) {
   for (const TKind& kind : {kWilV1, kWilV2, kWzl, kPak}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     auto library = OpenKind(path, kind);
     ASSERT_TRUE(library) << kind.Name;
@@ -170,7 +170,7 @@ TEST(LibraryDamage, SoundLibrariesAreNotDamaged) {
   // An empty library without its index is sound: the index comes at the
   // first save.
   for (const TKind& kind : {kWilV1, kWzl}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, 0);
     std::remove((dir / kind.Index).c_str());
     auto library = OpenKind(path, kind);
@@ -184,7 +184,7 @@ TEST(LibraryDamage, SoundLibrariesAreNotDamaged) {
 // every command works on what the index holds and ends at once.
 TEST(LibraryDamage, HugeCountsDriveNoLoop) {
   for (const TKind& kind : {kWilV1, kWzl}) {
-    TTempDir dir, scratch;
+    TempDir dir, scratch;
     const std::string path = MakeKind(dir, kind, kEntries);
     Patch32(path, 44, 0x7FFFFFFF);
     Patch32(dir / kind.Index, 44, 0x7FFFFFFF);
@@ -202,7 +202,7 @@ TEST(LibraryDamage, HugeCountsDriveNoLoop) {
 // An offset change never writes outside the entry's header: not past the
 // end of the file, not into a Wis index.
 TEST(LibraryDamage, OffsetsAreWrittenOnlyIntoEntryHeaders) {
-  TTempDir dir, scratch;
+  TempDir dir, scratch;
   // A Wis file: one 4 × 2 entry at 512, then two index records, the second
   // pointing into the index itself.
   Bytes wis(512, 0);
@@ -235,4 +235,4 @@ TEST(LibraryDamage, OffsetsAreWrittenOnlyIntoEntryHeaders) {
 #endif
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -10,9 +10,9 @@
 namespace qv {
 namespace {
 
-using opstest::OpenLibrary;
-using opstest::SamePicture;
-using opstest::TTempDir;
+using test::OpenLibrary;
+using test::SamePicture;
+using test::TempDir;
 
 using TCliRun = test::CliRun;
 TCliRun Cli(const std::string& arguments) {
@@ -40,7 +40,7 @@ void ExpectSameEntries(TGameImages& a, TGameImages& b, const std::string& what) 
 }
 
 TEST(CliBatch, ExportImportRoundTripForEveryKind) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   struct Case {
     const char* source;
@@ -83,7 +83,7 @@ TEST(CliBatch, ExportImportRoundTripForEveryKind) {
 }
 
 TEST(CliBatch, DeleteCropAndConvert) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   const std::string wil = dir / "demo/DemoWil.Wil";
   // 37 entries; the blank one is entry 11.
@@ -93,15 +93,14 @@ TEST(CliBatch, DeleteCropAndConvert) {
   const TCliRun convert = Cli("convert " + wil + " " + dir / "c.pak --compress --password pw");
   ASSERT_EQ(convert.Status, 0);
   EXPECT_NE(convert.Out.find("\"count\":36"), std::string::npos) << convert.Out;
-  std::string error;
   auto source = OpenLibrary(wil, TImageType::t_Wil);
-  auto target = OpenLibraryFile(dir / "c.pak", TImageType::t_Kestrovel, "pw", error);
-  ASSERT_TRUE(source && target) << error;
-  ExpectSameEntries(*source, *target, "converted");
+  const TOpenResult target = OpenLibraryFile(dir / "c.pak", TImageType::t_Kestrovel, "pw");
+  ASSERT_TRUE(source && target) << target.Message();
+  ExpectSameEntries(*source, *target.Library, "converted");
 }
 
 TEST(CliBatch, ExitStatusOfBadCalls) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_EQ(Cli("demo " + dir / "demo").Status, 0);
   ForceDirectories(dir / "empty");
   const std::string wil = dir / "demo/DemoWil.Wil";

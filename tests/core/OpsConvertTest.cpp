@@ -11,11 +11,11 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::OpenLibrary;
-using opstest::SamePicture;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::OpenLibrary;
+using test::SamePicture;
+using test::Sprites;
+using test::TempDir;
 
 void ExpectSameEntries(TGameImages& a, TGameImages& b) {
   ASSERT_EQ(a.ImageCount(), b.ImageCount());
@@ -30,7 +30,7 @@ void ExpectSameEntries(TGameImages& a, TGameImages& b) {
 }
 
 TEST(ConvertLibrary, EveryPairKeepsEntriesInOrder) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
   ASSERT_TRUE(MakeLibrary(dir / "hundred.wil", TImageType::t_Wil, 16, Sprites(100, 12, 9)));
   struct Case {
@@ -70,17 +70,16 @@ TEST(ConvertLibrary, EveryPairKeepsEntriesInOrder) {
 }
 
 TEST(ConvertLibrary, EmptyPasswordMeansTheDefault) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(3)));
   TConvertParams params{TConvertKind::WilToPak, dir / "a.wil", dir / "a.pak", "", false};
   ASSERT_TRUE(ConvertLibrary(params, nullptr).Ok);
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "kestrovel", error));
-  EXPECT_FALSE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "other", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "kestrovel"));
+  EXPECT_FALSE(OpenLibraryFile(dir / "a.pak", TImageType::t_Kestrovel, "other"));
 }
 
 TEST(ConvertLibrary, FailuresAreReportedAndTheSourceIsKept) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(3)));
   // A Wil library whose name ends in .wzx: a Wzl target b.Wzl would put
   // its index over it.
@@ -122,9 +121,9 @@ TEST(ConvertLibrary, NamesAndKinds) {
 }
 
 TEST(PrepareConvertImage, AlphaBecomesAMaskAndClearsHiddenPixels) {
-  TTempDir dir;
+  TempDir dir;
   TGameImages target(dir / "t.pak", TImageType::t_Kestrovel);
-  TDIB colour = opstest::PatternSprite(3, 2, 32, 4);
+  TDIB colour = test::PatternSprite(3, 2, 32, 4);
   TDIB alpha(3, 2, 8);
   alpha.SetRawAt(0, 0, 0);
   alpha.SetRawAt(1, 0, 128);
@@ -138,52 +137,81 @@ TEST(PrepareConvertImage, AlphaBecomesAMaskAndClearsHiddenPixels) {
   EXPECT_EQ(prepared.Mask->RawAt(1, 0), 128u);
   EXPECT_EQ(prepared.Mask->RawAt(2, 1), 255u);
 
-  TPreparedImage plain = PrepareConvertImage(target, TGraphic(opstest::PatternSprite(3, 2, 8, 1)));
+  TPreparedImage plain = PrepareConvertImage(target, TGraphic(test::PatternSprite(3, 2, 8, 1)));
   EXPECT_FALSE(plain.Mask);
   EXPECT_EQ(plain.Sprite.BitCount(), 8);
 }
 
 TEST(ChangePasswordFlow, RekeysAndRecordsThePassword) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(12)));
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
+  list.AppDir = dir.Path() + "/";
   list.Items = {{"/elsewhere/other.pak", "x"}, {"Data/P.PAK", "kestrovel"}, {"p.pak", "y"}};
   auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
   ASSERT_TRUE(library);
   int steps = 0;
   const auto result =
-      ChangeLibraryPassword(library.get(), list, {"", false}, [&](int, int) { ++steps; });
+      ChangeLibraryPassword(library.get(), &list, {"", false}, [&](int, int) { ++steps; });
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(result.Message, kPasswordChanged);
   EXPECT_EQ(result.PasswordUsed, "kestrovel");
   EXPECT_TRUE(result.ListSaved);
   EXPECT_FALSE(library->OnRead);  // the run's handlers are gone again
 
-  const auto second = ChangeLibraryPassword(library.get(), list, {"new pw", true}, nullptr);
+  const auto second = ChangeLibraryPassword(library.get(), &list, {"new pw", true}, nullptr);
   ASSERT_TRUE(second.Ok) << second.Error;
   EXPECT_TRUE(FileExists(dir / "p.pak.bak"));
   // Only the first entry with the same bare file name changed.
   EXPECT_EQ(list.Items[1].sPassWord, "new pw");
   EXPECT_EQ(list.Items[2].sPassWord, "y");
   TPakPasswordList saved;
-  saved.g_sAppDir = list.g_sAppDir;
+  saved.AppDir = list.AppDir;
   LoadPakPasswords(saved);
   EXPECT_EQ(GetPakPassword(saved, dir / "p.pak"), "new pw");
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "new pw", error));
-  EXPECT_FALSE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "new pw"));
+  EXPECT_FALSE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel"));
+}
+
+// The editor writes the list after every change; the command-line tool only
+// when the list names the file, and neither adds an entry.
+TEST(ChangePasswordFlow, TheListIsWrittenAsTheCallerAsks) {
+  struct Case {
+    const char* What;
+    bool Listed;
+    bool SaveUnlisted;
+    bool Written;
+  } cases[] = {{"listed", true, false, true},
+               {"unlisted, the editor", false, true, true},
+               {"unlisted, the tool", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(2)));
+    TPakPasswordList list;
+    list.AppDir = dir.Path() + "/";
+    list.Items = {{c.Listed ? "P.pak" : "other.pak", "kestrovel"}};
+    auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
+    TChangePasswordParams params{"fresh", false};
+    params.SaveUnlistedList = c.SaveUnlisted;
+    const auto result = ChangeLibraryPassword(library.get(), &list, params, nullptr);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Listed, c.Listed);
+    EXPECT_EQ(result.ListSaved, c.Written);
+    EXPECT_EQ(FileExists(dir / "Pak.txt"), c.Written);
+    EXPECT_EQ(list.Items.size(), 1u);
+  }
 }
 
 TEST(ChangePasswordFlow, RefusesWithoutAPakLibrary) {
-  TTempDir dir;
+  TempDir dir;
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
-  const auto none = ChangeLibraryPassword(nullptr, list, {"a", false}, nullptr);
+  list.AppDir = dir.Path() + "/";
+  const auto none = ChangeLibraryPassword(nullptr, &list, {"a", false}, nullptr);
   EXPECT_FALSE(none.Ran);
   EXPECT_EQ(none.Message, kNoPakOpen);
   auto wil = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(1));
-  const auto notPak = ChangeLibraryPassword(wil.get(), list, {"a", false}, nullptr);
+  const auto notPak = ChangeLibraryPassword(wil.get(), &list, {"a", false}, nullptr);
   EXPECT_FALSE(notPak.Ran);
   EXPECT_EQ(notPak.Message, kNotAPak);
   EXPECT_FALSE(FileExists(dir / "Pak.txt"));

@@ -16,10 +16,10 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::OpenLibrary;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::OpenLibrary;
+using test::Sprites;
+using test::TempDir;
 
 TExportParams Params(const std::string& folder, int start, int stop, TExportFormat format,
                      int threads = 1) {
@@ -33,7 +33,7 @@ TExportParams Params(const std::string& folder, int start, int stop, TExportForm
 }
 
 TEST(BatchExport, NamesAndPlacements) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 16, Sprites(5));
   ASSERT_TRUE(library);
   const std::string out = dir / "out";
@@ -51,7 +51,7 @@ TEST(BatchExport, NamesAndPlacements) {
 }
 
 TEST(BatchExport, BlankEntriesGetZeroOffsetsWhateverTheSplit) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(6, 8, 4));
   ASSERT_TRUE(library);
   ASSERT_TRUE(library->Fill(2, 3, nullptr));
@@ -69,7 +69,7 @@ TEST(BatchExport, BlankEntriesGetZeroOffsetsWhateverTheSplit) {
 }
 
 TEST(BatchExport, FailedImageIsSkippedCountedAndReported) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 24, Sprites(6));
   const std::string out = dir / "out";
   // A folder where image 2 should go: that file cannot be created.
@@ -87,7 +87,7 @@ TEST(BatchExport, FailedImageIsSkippedCountedAndReported) {
 }
 
 TEST(BatchExport, MissingFolderOrBadRange) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(4));
   struct Case {
     std::string folder;
@@ -112,7 +112,7 @@ TEST(BatchExport, MissingFolderOrBadRange) {
 // What each format writes for each kind of sprite: file extension, depth
 // of the file written.
 TEST(BatchExport, FormatsByKindOfSprite) {
-  TTempDir dir;
+  TempDir dir;
   const auto demo = WriteDemoSet(dir / "demo");
   ASSERT_TRUE(demo.Ok) << demo.Error;
   // In the demo Wzl library entry 0 is 8-bit, 1 16-bit, 2 24-bit, 3 32-bit
@@ -166,11 +166,11 @@ TEST(BatchExport, FormatsByKindOfSprite) {
 }
 
 TEST(BatchExport, OpaqueThirtyTwoBitSpritesStayVisibleAsPng) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 32, Sprites(2));
   ASSERT_TRUE(library);
   // Entry 1: fourth bytes all 0, as sprites imported from 24-bit pictures are.
-  TDIB opaque = opstest::PatternSprite(8, 6, 24, 9);
+  TDIB opaque = test::PatternSprite(8, 6, 24, 9);
   opaque.ChangeBitCount(32);
   library->BeginUpdate(1);
   ASSERT_TRUE(library->Replace(1, opaque, 0, 0, false, nullptr));
@@ -186,7 +186,7 @@ TEST(BatchExport, OpaqueThirtyTwoBitSpritesStayVisibleAsPng) {
 }
 
 TEST(BatchExport, ManyWorkersWriteEveryImageOnce) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 16, Sprites(1300, 4, 4));
   ASSERT_TRUE(library);
   const std::string out = dir / "out";
@@ -219,7 +219,7 @@ TEST(BatchExport, ManyWorkersWriteEveryImageOnce) {
 }
 
 TEST(BatchExport, LongWorkerSplitsWhenCoresAreFree) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(2000, 4, 1));
   ASSERT_TRUE(library);
   const std::string out = dir / "out";
@@ -248,7 +248,7 @@ TEST(BatchExport, LongWorkerSplitsWhenCoresAreFree) {
 }
 
 TEST(BatchExport, ConcurrentReadsMatchOneThread) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
   struct Case {
     const char* file;

@@ -11,52 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "TestPlatform.h"
+#include "TestSupport.h"
 #include "imagelib/DIB.h"
 #include "imagelib/GameImages.h"
 #include "imagelib/LibraryKind.h"
 #include "ops/LibraryOpen.h"
 
-namespace qv::opstest {
-
-// A fresh folder removed again at the end of the test.
-class TTempDir {
- public:
-  TTempDir() : m_path(test::MakeTempFolder("qv-ops-")) {}
-  ~TTempDir() { test::RemoveTree(m_path); }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// A sprite whose every pixel is non-zero and depends on (x, y, seed), so
-// that a shifted, cropped or swapped picture does not compare equal.
-inline TDIB PatternSprite(int w, int h, int bitCount, int seed) {
-  TDIB dib(w, h, bitCount);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = static_cast<uint32_t>(x * 7 + y * 13 + seed * 31);
-      switch (bitCount) {
-        case 8:
-          dib.SetRawAt(x, y, 1 + v % 255);
-          break;
-        case 16:
-          dib.SetRawAt(x, y, 1 + (v * 257) % 0xFFFF);
-          break;
-        default:
-          // 24 bits b | g << 8 | r << 16; 32 bits with an opaque fourth byte.
-          dib.SetRawAt(
-              x, y,
-              ((0x010101u + v * 0x9E3779u) & 0xFFFFFFu) | (bitCount == 32 ? 0xFF000000u : 0u));
-      }
-    }
-  }
-  return dib;
-}
+namespace qv::test {
 
 struct TSpriteShape {
   int Width;
@@ -76,13 +37,13 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
   if (!creator->CreateFile(bitCount, "kestrovel"))
     return nullptr;
   creator.reset();
-  std::string error;
-  auto library = OpenLibraryFile(path, type, "kestrovel", error);
+  std::unique_ptr<TGameImages> library = OpenLibraryFile(path, type, "kestrovel").Library;
   if (!library)
     return nullptr;
   library->BeginUpdate(-1);
   for (size_t i = 0; i < sprites.size(); ++i) {
-    TDIB dib = PatternSprite(sprites[i].Width, sprites[i].Height, bitCount, static_cast<int>(i));
+    TDIB dib = PatternSprite(sprites[i].Width, sprites[i].Height, bitCount,
+                             static_cast<uint32_t>(i), {.Opaque = true});
     library->Add(dib, sprites[i].X, sprites[i].Y, false, nullptr);
   }
   library->EndUpdate();
@@ -91,8 +52,7 @@ inline std::unique_ptr<TGameImages> MakeLibrary(const std::string& path, TImageT
 
 // Opens a library file of a kind (Pak libraries with the test password).
 inline std::unique_ptr<TGameImages> OpenLibrary(const std::string& path, TImageType type) {
-  std::string error;
-  return OpenLibraryFile(path, type, "kestrovel", error);
+  return OpenLibraryFile(path, type, "kestrovel").Library;
 }
 
 // Whether two decoded sprites show the same picture: size, colour of every
@@ -128,4 +88,4 @@ inline std::vector<TSpriteShape> Sprites(int n, int w = 8, int h = 6) {
   return shapes;
 }
 
-}  // namespace qv::opstest
+}  // namespace qv::test

@@ -14,11 +14,11 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::OpenLibrary;
-using opstest::PatternSprite;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::OpenLibrary;
+using test::PatternSprite;
+using test::Sprites;
+using test::TempDir;
 
 // A picture whose width tells it apart (w × 3, 24 bits), written under name.
 void WritePicture(const std::string& folder, const std::string& name, int w) {
@@ -27,7 +27,7 @@ void WritePicture(const std::string& folder, const std::string& name, int w) {
 
 void WritePlacementOf(const std::string& folder, const std::string& stem, TPoint p) {
   ForceDirectories(folder + "/Placements");
-  WritePlacement(folder + "/Placements/" + stem + ".txt", p);
+  ASSERT_TRUE(WritePlacement(folder + "/Placements/" + stem + ".txt", p));
 }
 
 std::vector<int> Widths(TGameImages& library) {
@@ -52,7 +52,7 @@ TImportParams Params(const std::string& folder, TImportContent content, TImportM
 }
 
 TEST(BatchImport, FilesComeInSortedOrder) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   WritePicture(in, "00002.png", 12);
@@ -76,7 +76,7 @@ TEST(BatchImport, FilesComeInSortedOrder) {
 }
 
 TEST(BatchImport, OffsetsFromPlacementFilesOrOneForAll) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   WritePicture(in, "a.png", 5);
@@ -106,7 +106,7 @@ TEST(BatchImport, OffsetsFromPlacementFilesOrOneForAll) {
 }
 
 TEST(BatchImport, PositionsOfInsertAndOverwrite) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   for (int i = 0; i < 5; ++i)
@@ -150,22 +150,24 @@ TEST(BatchImport, PositionsOfInsertAndOverwrite) {
 }
 
 TEST(BatchImport, BlankEntries) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(4));
-  TImportParams params = Params("", TImportContent::Blank, TImportMode::Append, 3);
+  TImportParams params = Params("", TImportContent::Blank, TImportMode::Append);
+  params.Count = 3;
   params.OffsetText = "2,-2";
   ASSERT_TRUE(RunBatchImport(*library, params, nullptr).Ok());
   EXPECT_EQ(Widths(*library), (std::vector<int>{8, 8, 8, 8, 1, 1, 1}));
   EXPECT_EQ(library->GetPoint(5), (TPoint{2, -2}));
 
-  params = Params("", TImportContent::Blank, TImportMode::Insert, 1, 2);  // 2 before entry 1
+  params = Params("", TImportContent::Blank, TImportMode::Insert, 1);  // 2 before entry 1
+  params.Count = 2;
   ASSERT_TRUE(RunBatchImport(*library, params, nullptr).Ok());
   EXPECT_EQ(Widths(*library), (std::vector<int>{8, 1, 1, 8, 8, 8, 1, 1, 1}));
   EXPECT_EQ(library->GetPoint(3), (TPoint{1, -1}));
 }
 
 TEST(BatchImport, NothingImportedIsAFailure) {
-  TTempDir dir;
+  TempDir dir;
   ForceDirectories(dir / "empty");
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(4));
   struct Case {
@@ -201,7 +203,7 @@ class TPickyWil : public TWil {
 };
 
 TEST(BatchImport, RefusedEntriesFailTheRun) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   WritePicture(in, "a.bmp", 5);
@@ -225,7 +227,7 @@ TEST(BatchImport, RefusedEntriesFailTheRun) {
 }
 
 TEST(BatchImport, UnreadablePictureBecomesBlankAndIsNamed) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   WritePicture(in, "a.bmp", 5);
@@ -241,11 +243,11 @@ TEST(BatchImport, UnreadablePictureBecomesBlankAndIsNamed) {
 }
 
 TEST(BatchImport, CompressionAndAlphaReachTheLibrary) {
-  TTempDir dir;
+  TempDir dir;
   const std::string in = dir / "in";
   ForceDirectories(in);
   // A 32-bit picture with opacities saved as PNG arrives with an alpha plane.
-  TDIB picture = PatternSprite(6, 4, 32, 1);
+  TDIB picture = PatternSprite(6, 4, 32, 1, {.Opaque = true});
   for (int x = 0; x < 6; ++x)
     picture.SetRawAt(x, 0, picture.RawAt(x, 0) & 0x00FFFFFF);
   ASSERT_TRUE(SaveImageFile(in + "/a.png", picture, TImageFormat::ifPNG));

@@ -11,9 +11,9 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::Sprites;
+using test::TempDir;
 
 // The offsets of every entry, which tell the pattern sprites apart (entry i
 // was added with (i, -i)).
@@ -49,7 +49,7 @@ TEST(DeleteRange, RemovesTheClippedRangeAndSaves) {
       {9, 3, Without(60, 3, 3)}, {100, 200, Iota(0, 58)},
   };
   for (const auto& c : cases) {
-    TTempDir dir;
+    TempDir dir;
     auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 16, Sprites(60));
     ASSERT_TRUE(library);
     int select = -1;
@@ -67,7 +67,7 @@ TEST(DeleteRange, RemovesTheClippedRangeAndSaves) {
 }
 
 TEST(DeleteRange, BlankingKeepsTheCountAndTheSelection) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(20));
   ASSERT_TRUE(library);
   int select = 11;
@@ -90,7 +90,7 @@ TEST(DeleteRange, SelectionInsideTheRemovedRangeIsReset) {
     int select, expected;
   } cases[] = {{7, -1}, {6, 6}, {8, 8}, {-1, -1}};
   for (const auto& c : cases) {
-    TTempDir dir;
+    TempDir dir;
     auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, Sprites(10));
     int select = c.select;
     DeleteRange(*library, {7, 7, false}, select, nullptr);
@@ -99,7 +99,7 @@ TEST(DeleteRange, SelectionInsideTheRemovedRangeIsReset) {
 }
 
 TEST(DeleteRange, EmptyLibraryDoesNothing) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 8, {});
   int select = 0;
   const auto result = DeleteRange(*library, {0, 5, false}, select, nullptr);
@@ -108,7 +108,7 @@ TEST(DeleteRange, EmptyLibraryDoesNothing) {
 }
 
 TEST(CropEntries, OneAndAll) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 16, Sprites(3, 12, 10));
   ASSERT_TRUE(library);
   // Entry 1 gets a blank margin: content from row 5 and column 3 on.
@@ -148,7 +148,7 @@ TEST(CropEntries, OneAndAll) {
 }
 
 TEST(CreateLibrary, KindsAndFailures) {
-  TTempDir dir;
+  TempDir dir;
   struct Case {
     TCreateKind kind;
     int bits;

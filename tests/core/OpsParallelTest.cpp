@@ -27,8 +27,8 @@ namespace qv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using opstest::OpenLibrary;
-using opstest::TTempDir;
+using test::OpenLibrary;
+using test::TempDir;
 
 constexpr int kEntries = 90;
 
@@ -74,7 +74,7 @@ struct TProgressLog {
 
 // A library name with the extension of its kind (libraries refuse to be
 // written under another kind's name).
-std::string Named(const TTempDir& dir, const std::string& stem, TImageType kind) {
+std::string Named(const TempDir& dir, const std::string& stem, TImageType kind) {
   const char* extension = kind == TImageType::t_Wil   ? ".wil"
                           : kind == TImageType::t_Wzl ? ".wzl"
                                                       : ".Pak";
@@ -101,9 +101,9 @@ std::unique_ptr<TGameImages> MakeMarginLibrary(const std::string& path, const TK
   library->BeginUpdate(-1);
   for (int i = 0; i < kEntries; ++i) {
     const int w = 2 + (i * 37) % 90, h = 1 + (i * 53) % 70;
-    TDIB sprite = fixture::Sprite(w, h, c.Bits, static_cast<uint32_t>(i));
+    TDIB sprite = test::Sprite(w, h, c.Bits, static_cast<uint32_t>(i));
     // Transparent where the sprite is blank, so the margins show in both.
-    TDIB alpha = fixture::AlphaFor(w, h, static_cast<uint32_t>(i));
+    TDIB alpha = test::AlphaFor(w, h, static_cast<uint32_t>(i));
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x)
         alpha.SetRawAt(x, y, sprite.RawAt(x, y) == 0 ? 0 : alpha.RawAt(x, y) | 1);
@@ -125,7 +125,7 @@ const TKindCase kKinds[] = {
 TEST(ParallelBatch, CropAllMatchesCroppingOneEntryAtATime) {
   for (const TKindCase& c : kKinds) {
     SCOPED_TRACE(c.Name);
-    TTempDir dir;
+    TempDir dir;
     auto parallel = MakeMarginLibrary(Named(dir, "a", c.Kind), c);
     auto serial = MakeMarginLibrary(Named(dir, "b", c.Kind), c);
     ASSERT_TRUE(parallel && serial);
@@ -157,7 +157,7 @@ TEST(ParallelBatch, ConvertMatchesConvertingOneEntryAtATime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Source.Name);
-    TTempDir dir;
+    TempDir dir;
     auto source = MakeMarginLibrary(Named(dir, "source", c.Source.Kind), c.Source);
     ASSERT_TRUE(source);
     const TImageType target = ConvertTargetType(c.Kind);
@@ -185,20 +185,19 @@ TEST(ParallelBatch, ConvertMatchesConvertingOneEntryAtATime) {
 TEST(ParallelBatch, ImportMatchesAddingOnePictureAtATime) {
   for (const TKindCase& c : {kKinds[1], kKinds[3], kKinds[0]}) {
     SCOPED_TRACE(c.Name);
-    TTempDir dir;
+    TempDir dir;
     const std::string in = dir / "in";
     ForceDirectories(in);
     std::vector<std::string> files;
     for (int i = 0; i < kEntries; ++i) {
       const std::string name = in + Format("/%.3d.png", i);
-      ASSERT_TRUE(
-          SaveImageFile(name, fixture::Sprite(3 + i, 2 + i % 40, 24, i), TImageFormat::ifPNG));
+      ASSERT_TRUE(SaveImageFile(name, test::Sprite(3 + i, 2 + i % 40, 24, i), TImageFormat::ifPNG));
       files.push_back(name);
     }
     SaveFileBytes(in + "/050.png", "not a picture", 13);  // becomes a blank entry
 
-    auto parallel = opstest::MakeLibrary(Named(dir, "a", c.Kind), c.Kind, c.Bits, {});
-    auto serial = opstest::MakeLibrary(Named(dir, "b", c.Kind), c.Kind, c.Bits, {});
+    auto parallel = test::MakeLibrary(Named(dir, "a", c.Kind), c.Kind, c.Bits, {});
+    auto serial = test::MakeLibrary(Named(dir, "b", c.Kind), c.Kind, c.Bits, {});
     ASSERT_TRUE(parallel && serial);
     TImportParams params;
     params.Folder = in;
@@ -223,7 +222,7 @@ TEST(ParallelBatch, ImportMatchesAddingOnePictureAtATime) {
 TEST(ParallelBatch, DecodeEntriesHandsOverWhatGetGives) {
   for (const TKindCase& c : kKinds) {
     SCOPED_TRACE(c.Name);
-    TTempDir dir;
+    TempDir dir;
     auto library = MakeMarginLibrary(Named(dir, "a", c.Kind), c);
     ASSERT_TRUE(library);
     // The whole range and parts of it; a range past the end stops at the end.
@@ -237,7 +236,7 @@ TEST(ParallelBatch, DecodeEntriesHandsOverWhatGetGives) {
         const auto expected = library->Get(i, x, y);
         EXPECT_EQ(expected == nullptr, d.Graphic == nullptr) << i;
         if (expected && d.Graphic) {
-          EXPECT_TRUE(opstest::SamePicture(*expected, *d.Graphic)) << i;
+          EXPECT_TRUE(test::SamePicture(*expected, *d.Graphic)) << i;
         }
         EXPECT_EQ((TPoint{x, y}), (TPoint{d.X, d.Y})) << i;
         seen.push_back(i);

@@ -14,40 +14,52 @@ TEST(PlanImport, CountStartAndStopForEveryContentAndMode) {
     const char* what;
     C content;
     M mode;
-    int start, stop, images, files;
+    int start, stop, count, images, files;
     TImportPlan plan;
   } cases[] = {
-      {"append files", C::ImagesAndOffsets, M::Append, 7, 9, 10, 4, {M::Append, 7, 9, 4}},
-      {"append no files", C::Images, M::Append, 0, 0, 10, 0, {M::Append, 0, 0, 0}},
-      {"insert at 3 of 10", C::Images, M::Insert, 3, 0, 10, 4, {M::Insert, 3, 0, 4}},
-      {"insert beyond the end", C::Images, M::Insert, 50, 0, 10, 4, {M::Insert, 9, 0, 4}},
-      {"insert into empty", C::Images, M::Insert, 5, 0, 0, 4, {M::Append, -1, 0, 4}},
+      {"append files", C::ImagesAndOffsets, M::Append, 7, 9, 0, 10, 4, {M::Append, 7, 9, 4}},
+      {"append no files", C::Images, M::Append, 0, 0, 0, 10, 0, {M::Append, 0, 0, 0}},
+      {"insert at 3 of 10", C::Images, M::Insert, 3, 0, 0, 10, 4, {M::Insert, 3, 0, 4}},
+      {"insert beyond the end", C::Images, M::Insert, 50, 0, 0, 10, 4, {M::Insert, 9, 0, 4}},
+      {"insert into empty", C::Images, M::Insert, 5, 0, 0, 0, 4, {M::Append, -1, 0, 4}},
       {"overwrite 10..99, 5 files",
        C::Images,
        M::Overwrite,
        10,
        99,
+       0,
        200,
        5,
        {M::Overwrite, 10, 14, 5}},
-      {"overwrite swapped", C::Images, M::Overwrite, 99, 10, 200, 500, {M::Overwrite, 10, 99, 90}},
+      {"overwrite swapped",
+       C::Images,
+       M::Overwrite,
+       99,
+       10,
+       0,
+       200,
+       500,
+       {M::Overwrite, 10, 99, 90}},
       {"overwrite clipped to the end",
        C::Images,
        M::Overwrite,
        5,
        99,
+       0,
        8,
        50,
        {M::Overwrite, 5, 7, 3}},
-      {"overwrite outside", C::Images, M::Overwrite, 5, 9, 0, 3, {M::Overwrite, -1, -1, 0}},
-      {"overwrite no files", C::Images, M::Overwrite, 2, 6, 10, 0, {M::Overwrite, 2, 1, 0}},
-      {"offsets only", C::Offsets, M::Append, 2, 6, 10, 5, {M::Overwrite, 2, 6, 0}},
-      {"blank append 3", C::Blank, M::Append, 3, 0, 10, 0, {M::Append, 3, 0, 3}},
-      {"blank append negative", C::Blank, M::Append, -3, 0, 10, 0, {M::Append, -3, 0, 0}},
-      {"blank insert 4 at 2", C::Blank, M::Insert, 2, 4, 10, 0, {M::Insert, 2, 4, 4}},
-      {"blank insert into empty", C::Blank, M::Insert, 2, 4, 0, 0, {M::Append, -1, 4, 4}},
-      {"blank overwrite", C::Blank, M::Overwrite, 8, 3, 10, 0, {M::Overwrite, 3, 8, 6}},
-      {"blank overwrite clipped", C::Blank, M::Overwrite, 8, 30, 10, 0, {M::Overwrite, 8, 9, 2}},
+      {"overwrite outside", C::Images, M::Overwrite, 5, 9, 0, 0, 3, {M::Overwrite, -1, -1, 0}},
+      {"overwrite no files", C::Images, M::Overwrite, 2, 6, 0, 10, 0, {M::Overwrite, 2, 1, 0}},
+      {"offsets only", C::Offsets, M::Append, 2, 6, 0, 10, 5, {M::Overwrite, 2, 6, 0}},
+      {"blank append 3", C::Blank, M::Append, 0, 0, 3, 10, 0, {M::Append, 0, 0, 3}},
+      {"blank append negative", C::Blank, M::Append, 0, 0, -3, 10, 0, {M::Append, 0, 0, 0}},
+      {"blank insert 4 at 2", C::Blank, M::Insert, 2, 0, 4, 10, 0, {M::Insert, 2, 0, 4}},
+      {"blank insert into empty", C::Blank, M::Insert, 2, 0, 4, 0, 0, {M::Append, -1, 0, 4}},
+      {"blank overwrite", C::Blank, M::Overwrite, 8, 3, 0, 10, 0, {M::Overwrite, 3, 8, 6}},
+      {"blank overwrite clipped", C::Blank, M::Overwrite, 8, 30, 0, 10, 0, {M::Overwrite, 8, 9, 2}},
+      // The count is for blank entries appended or inserted only.
+      {"pictures ignore the count", C::Images, M::Append, 0, 0, 7, 10, 2, {M::Append, 0, 0, 2}},
   };
   for (const auto& c : cases) {
     TImportParams params;
@@ -55,6 +67,7 @@ TEST(PlanImport, CountStartAndStopForEveryContentAndMode) {
     params.Mode = c.mode;
     params.Start = c.start;
     params.Stop = c.stop;
+    params.Count = c.count;
     EXPECT_EQ(PlanImport(params, c.images, c.files), c.plan) << c.what;
   }
 }

@@ -12,7 +12,7 @@
 namespace qv {
 namespace {
 
-using opstest::TTempDir;
+using test::TempDir;
 
 std::string ReadText(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
@@ -24,7 +24,7 @@ void Touch(const std::string& path) {
 }
 
 TEST(RecentFiles, NewestFirstAtMostTwenty) {
-  TTempDir dir;
+  TempDir dir;
   TRecentFiles recent(dir.Path());
   for (int i = 0; i < 21; ++i)
     EXPECT_TRUE(recent.Add(dir / ("f" + std::to_string(i) + ".wil")));
@@ -43,7 +43,7 @@ TEST(RecentFiles, NewestFirstAtMostTwenty) {
 }
 
 TEST(RecentFiles, LoadDropsMissingFilesAndKeepsAByteOrderMark) {
-  TTempDir dir;
+  TempDir dir;
   Touch(dir / "a.wil");
   Touch(dir / "c.wil");
   const std::string text = "\xEF\xBB\xBF" + (dir / "a.wil") + "\r\n" + (dir / "gone.wil") + "\r\n" +
@@ -58,7 +58,7 @@ TEST(RecentFiles, LoadDropsMissingFilesAndKeepsAByteOrderMark) {
 }
 
 TEST(RecentFiles, MissingOrUnwritableConfigIsNoError) {
-  TTempDir dir;
+  TempDir dir;
   TRecentFiles missing(dir / "sub");
   missing.Load();
   EXPECT_TRUE(missing.Files().empty());
@@ -70,7 +70,7 @@ TEST(RecentFiles, MissingOrUnwritableConfigIsNoError) {
 }
 
 TEST(ErrorLog, OneLinePerCallWithTime) {
-  TTempDir dir;
+  TempDir dir;
   WriteLog(dir.Path(), "Access violation at address 0", true);
   WriteLog(dir.Path(), "plain", false);
   const std::string text = ReadText(dir / kLogFileName);
@@ -81,7 +81,7 @@ TEST(ErrorLog, OneLinePerCallWithTime) {
 }
 
 TEST(ErrorLog, ConcurrentWritersKeepWholeLines) {
-  TTempDir dir;
+  TempDir dir;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {

@@ -17,11 +17,11 @@
 namespace qv {
 namespace {
 
-using opstest::MakeLibrary;
-using opstest::OpenLibrary;
-using opstest::PatternSprite;
-using opstest::Sprites;
-using opstest::TTempDir;
+using test::MakeLibrary;
+using test::OpenLibrary;
+using test::PatternSprite;
+using test::Sprites;
+using test::TempDir;
 
 constexpr int kStopAfter = 3;  // items a run gets through before it is stopped
 
@@ -85,7 +85,7 @@ class StoppedEdits : public ::testing::TestWithParam<TStopCase> {};
 
 TEST_P(StoppedEdits, ImportLeavesTheFilesAsTheyWere) {
   const TStopCase c = GetParam();
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeCroppable(dir / c.File, c.Type, 6);
   ASSERT_TRUE(library);
   ForceDirectories(dir / "in");
@@ -124,7 +124,7 @@ TEST_P(StoppedEdits, ImportLeavesTheFilesAsTheyWere) {
 
 TEST_P(StoppedEdits, CropLeavesTheFilesAsTheyWere) {
   const TStopCase c = GetParam();
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeCroppable(dir / c.File, c.Type, 8);
   ASSERT_TRUE(library);
   const auto files = FilesOf(dir / c.File, c.Type);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoppedEdits,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StoppedConversion, RemovesTheTargetItMade) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
   ASSERT_TRUE(MakeLibrary(dir / "s.wil", TImageType::t_Wil, 16, Sprites(20)));
   ASSERT_TRUE(MakeLibrary(dir / "s.wzl", TImageType::t_Wzl, 16, Sprites(20)));
@@ -189,10 +189,10 @@ TEST(StoppedConversion, RemovesTheTargetItMade) {
 }
 
 TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
-  TTempDir dir;
+  TempDir dir;
   ASSERT_TRUE(MakeLibrary(dir / "p.pak", TImageType::t_Kestrovel, 8, Sprites(12)));
   TPakPasswordList list;
-  list.g_sAppDir = dir.Path() + "/";
+  list.AppDir = dir.Path() + "/";
   list.Items = {{"p.pak", "kestrovel"}};
   auto library = OpenLibrary(dir / "p.pak", TImageType::t_Kestrovel);
   ASSERT_TRUE(library);
@@ -200,7 +200,7 @@ TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
   TCancelToken token;
   int seen = 0;
   const auto result =
-      ChangeLibraryPassword(library.get(), list, {"new pw", true}, StopAfter(token, seen), &token);
+      ChangeLibraryPassword(library.get(), &list, {"new pw", true}, StopAfter(token, seen), &token);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.Message, kPasswordChangeCancelled);
@@ -209,15 +209,14 @@ TEST(StoppedRekeying, KeepsTheOldPasswordAndTheList) {
   EXPECT_EQ(list.Items[0].sPassWord, "kestrovel");
   EXPECT_FALSE(FileExists(dir / "Pak.txt"));
   EXPECT_FALSE(library->OnRead);  // the run's handlers are gone again
-  std::string error;
-  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel", error));
+  EXPECT_TRUE(OpenLibraryFile(dir / "p.pak", TImageType::t_Kestrovel, "kestrovel"));
   // The open library still reads its entries.
   int32_t x = 0, y = 0;
   EXPECT_TRUE(library->Get(11, x, y));
 }
 
 TEST(StoppedExport, KeepsWhatItWroteAndCountsIt) {
-  TTempDir dir;
+  TempDir dir;
   auto library = MakeLibrary(dir / "a.wil", TImageType::t_Wil, 16, Sprites(3000, 4, 4));
   ASSERT_TRUE(library);
   ForceDirectories(dir / "out");
@@ -254,7 +253,7 @@ TEST(DemoFolder, LivesInTheUsersDataFolder) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(UserDemoFolder(c.DataHome, c.Home), c.Folder) << c.DataHome << " " << c.Home;
-  TTempDir dir;
+  TempDir dir;
   EXPECT_FALSE(HasDemoSet(dir / "demo"));
   ASSERT_TRUE(WriteDemoSet(dir / "demo").Ok);
   EXPECT_TRUE(HasDemoSet(dir / "demo"));

@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-using fixture::TTempDir;
+using test::TempDir;
 
 std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -82,7 +82,7 @@ TEST(PakPasswords, LookupByBareFileName) {
 }
 
 TEST(PakPasswords, FileEncodings) {
-  TTempDir dir;
+  TempDir dir;
   const std::string utf8 = "甲.pak|密码\n";
   struct {
     const char* name;
@@ -98,16 +98,16 @@ TEST(PakPasswords, FileEncodings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::WriteFile(dir / "list.txt", c.bytes);
+    test::WriteFile(dir / "list.txt", c.bytes);
     TPakPasswordList list;
-    list.g_sAppDir = dir / "";
+    list.AppDir = dir / "";
     LoadPakPasswords(list, dir / "list.txt");
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0].sFileName, "甲.pak");
     EXPECT_EQ(list.Items[0].sPassWord, "密码");
   }
   // A byte no GBK character starts with does not cost the rest of the file.
-  fixture::WriteFile(dir / "bad.txt", Bytes("\xFF\xC3\xDC|x\nok.pak|y\n"));
+  test::WriteFile(dir / "bad.txt", Bytes("\xFF\xC3\xDC|x\nok.pak|y\n"));
   TPakPasswordList list;
   LoadPakPasswords(list, dir / "bad.txt");
   ASSERT_EQ(list.Items.size(), 2u);
@@ -115,9 +115,9 @@ TEST(PakPasswords, FileEncodings) {
 }
 
 TEST(PakPasswords, MissingListSaveAndReload) {
-  TTempDir dir;
+  TempDir dir;
   TPakPasswordList list;
-  list.g_sAppDir = dir / "config/quorvane/";
+  list.AppDir = dir / "config/quorvane/";
   LoadPakPasswords(list);
   ASSERT_EQ(list.Items.size(), 1u);
   EXPECT_EQ(list.Items[0].sFileName, dir / "config/quorvane/Data/Velquist.Pak");
@@ -131,15 +131,15 @@ TEST(PakPasswords, MissingListSaveAndReload) {
             dir / "config/quorvane/Data/Velquist.Pak|kestrovel\nD:\\甲.pak|密码\n");
 
   TPakPasswordList again;
-  again.g_sAppDir = list.g_sAppDir;
+  again.AppDir = list.AppDir;
   LoadPakPasswords(again);
   ASSERT_EQ(again.Items.size(), 2u);
   EXPECT_EQ(again.Items[1].sPassWord, "密码");
 
   // A list that cannot be written is reported and kept.
-  fixture::WriteFile(dir / "blocker", {1});
+  test::WriteFile(dir / "blocker", {1});
   TPakPasswordList blocked;
-  blocked.g_sAppDir = dir / "blocker/sub/";
+  blocked.AppDir = dir / "blocker/sub/";
   blocked.Items = {{"a.pak", "b"}};
   EXPECT_FALSE(SavePakPasswords(blocked));
   EXPECT_EQ(blocked.Items.size(), 1u);

@@ -8,7 +8,7 @@
 #include "imagelib/IndexRepair.h"
 #include "ops/RepairLibrary.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 12;
@@ -16,13 +16,13 @@ constexpr int kEntries = 12;
 // A library whose entries come in every stored form: Wil entries of 4
 // pixels or fewer stored as their header alone and blanked entries stored
 // with 4 pixel bytes; Wzl empty entries and compressed ones.
-std::string MakeVaried(const TTempDir& dir, const TKind& kind) {
+std::string MakeVaried(const TempDir& dir, const TKind& kind) {
   const std::string path = MakeKind(dir, kind, kEntries);
   auto library = OpenKind(path, kind);
   EXPECT_TRUE(library->Fill(5, 5, {}));  // also rewrites the small entries as headers
   if (kind.Type == TImageType::t_Wzl) {
     library->BeginUpdate(8);
-    TDIB sprite = opstest::PatternSprite(30, 20, 16, 8);
+    TDIB sprite = test::PatternSprite(30, 20, 16, 8);
     EXPECT_TRUE(library->Replace(8, sprite, 8, -8, true, nullptr));
     library->EndUpdate();
   }
@@ -75,7 +75,7 @@ TEST(Repair, RebuildsEveryKindOfDamagedIndex) {
   for (const TKind& kind : {kWilV1, kWilV2, kWzl}) {
     for (const TDamage& damage : damages) {
       const std::string what = std::string(kind.Name) + ", " + damage.What;
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeVaried(dir, kind);
       const std::string index = dir / kind.Index;
       auto sound = OpenKind(path, kind);
@@ -120,7 +120,7 @@ TEST(Repair, RebuildsEveryKindOfDamagedIndex) {
 // only as far as it agrees, and the walk finds the rest.
 TEST(Repair, AnIndexThatNoLongerFitsTheDataIsOverruled) {
   for (const TKind& kind : {kWilV1, kWzl}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     const std::string index = dir / kind.Index;
     const Bytes oldIndex = test::ReadAll(index);
@@ -147,7 +147,7 @@ TEST(Repair, AnIndexThatNoLongerFitsTheDataIsOverruled) {
 }
 
 TEST(Repair, TheWalkStopsWhereTheDataStopsMakingSenseAndKeepsTheRest) {
-  TTempDir dir;
+  TempDir dir;
   const std::string path = MakeKind(dir, kWilV1, kEntries);
   const std::string index = dir / kWilV1.Index;
   Bytes data = test::ReadAll(path);
@@ -177,7 +177,7 @@ TEST(Repair, TheWalkStopsWhereTheDataStopsMakingSenseAndKeepsTheRest) {
 }
 
 TEST(Repair, OnlyDamagedIndexesAreRebuilt) {
-  TTempDir dir;
+  TempDir dir;
   const std::string wil = MakeKind(dir, kWilV1, 3);
   const auto before = Snapshot(dir.Path());
   auto sound = OpenKind(wil, kWilV1);
@@ -196,7 +196,7 @@ TEST(Repair, OnlyDamagedIndexesAreRebuilt) {
 
 #ifdef QV_CLI_PATH
 TEST(Repair, TheCommandReportsWhatItFound) {
-  TTempDir dir, scratch;
+  TempDir dir, scratch;
   const std::string path = MakeKind(dir, kWzl, kEntries);
   std::remove((dir / kWzl.Index).c_str());
   const auto run = RunTool({"repair", path}, scratch.Path());
@@ -215,4 +215,4 @@ TEST(Repair, TheCommandReportsWhatItFound) {
 #endif
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -23,9 +23,8 @@
 #include "util/FileUtils.h"
 #include "util/TextUtils.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 
-using opstest::TTempDir;
 using Bytes = std::vector<uint8_t>;
 
 // The library kinds with an index file, in the layouts that matter.
@@ -45,8 +44,8 @@ inline const TKind kPak{"pak", TLayout::Pak, "lib.Pak", "", TImageType::t_Kestro
 // Rewrites a version-1 Wil pair in the version-2 layout (60/52/16-byte
 // headers, reserved bytes zero), entry for entry.
 inline void ToWilVersion2(const std::string& path, const std::string& indexPath) {
-  const Bytes v1 = test::ReadAll(path);
-  const Bytes index1 = test::ReadAll(indexPath);
+  const Bytes v1 = ReadAll(path);
+  const Bytes index1 = ReadAll(indexPath);
   const int32_t count = GetI32(index1.data() + 44);
   Bytes data(v1.begin(), v1.begin() + 56);
   data.resize(60, 0);
@@ -65,22 +64,22 @@ inline void ToWilVersion2(const std::string& path, const std::string& indexPath)
     data.resize(data.size() + 8, 0);
     data.insert(data.end(), v1.begin() + at + 8, v1.begin() + end);
   }
-  test::WriteAll(path, data);
-  test::WriteAll(indexPath, index);
+  WriteAll(path, data);
+  WriteAll(indexPath, index);
 }
 
 // A library of n entries at 16 bits: entry i is 8 + i % 5 wide, 6 high, at
 // offset (i, -i), its pixels seeded by i. Every fifth Wzl entry (from the
 // third on) is empty, every seventh Wil entry blank.
-inline std::string MakeKind(const TTempDir& dir, const TKind& kind, int n) {
-  std::vector<opstest::TSpriteShape> shapes;
+inline std::string MakeKind(const TempDir& dir, const TKind& kind, int n) {
+  std::vector<TSpriteShape> shapes;
   for (int i = 0; i < n; ++i) {
     const bool tiny = (kind.Type == TImageType::t_Wzl && i % 5 == 2) ||
                       (kind.Type == TImageType::t_Wil && i % 7 == 3);
     shapes.push_back({tiny ? 2 : 8 + i % 5, tiny ? 2 : 6, i, -i});
   }
   const std::string path = dir / kind.File;
-  auto library = opstest::MakeLibrary(path, kind.Type, 16, shapes);
+  auto library = MakeLibrary(path, kind.Type, 16, shapes);
   EXPECT_TRUE(library) << kind.Name;
   library.reset();
   if (kind.Layout == TLayout::WilV2)
@@ -89,7 +88,7 @@ inline std::string MakeKind(const TTempDir& dir, const TKind& kind, int n) {
 }
 
 inline std::unique_ptr<TGameImages> OpenKind(const std::string& path, const TKind& kind) {
-  return opstest::OpenLibrary(path, kind.Type);
+  return OpenLibrary(path, kind.Type);
 }
 
 // Every entry as text: empty, or offset, size and a digest of the pixels.
@@ -221,4 +220,4 @@ inline int LineCount(const std::string& text) {
   return lines + (!text.empty() && text.back() != '\n');
 }
 
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -44,7 +44,7 @@ std::string MakeOld(const test::TempDir& dir, const KindCase& kind) {
   EXPECT_TRUE(lib->Initialized());
   lib->BeginUpdate(-1);
   for (int i = 0; i < 3; ++i) {
-    TDIB dib = test::PatternBitmap(20 + i, 10, 32, static_cast<uint32_t>(i));
+    TDIB dib = test::PatternSprite(20 + i, 10, 32, static_cast<uint32_t>(i));
     lib->Add(dib, i, -i, false, nullptr);
   }
   lib->EndUpdate();
@@ -61,7 +61,7 @@ int SaveMuch(const std::vector<std::string>& words) {
   auto lib = Open(path, type);
   lib->BeginUpdate(-1);
   for (int i = 0; i < sprites; ++i) {
-    TDIB dib = test::PatternBitmap(256, 256, 32, static_cast<uint32_t>(100 + i));
+    TDIB dib = test::PatternSprite(256, 256, 32, static_cast<uint32_t>(100 + i));
     lib->Add(dib, 0, 0, false, nullptr);
   }
   try {
@@ -93,7 +93,7 @@ void ExpectOldContent(const std::string& path, const KindCase& kind,
   int32_t x = 0, y = 0;
   auto g = lib->Get(2, x, y);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->Dib, test::PatternBitmap(22, 10, 32, 2));
+  EXPECT_EQ(g->Dib, test::PatternSprite(22, 10, 32, 2));
   EXPECT_EQ(x, 2);
 }
 

@@ -8,33 +8,33 @@
 #include "SafetyFixtures.h"
 #include "ops/BatchExport.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kRecords = 1000;
 
 // A library whose index names its one 64 × 64 sprite kRecords times.
-std::string MakeShared(const TTempDir& dir, const TKind& kind) {
+std::string MakeShared(const TempDir& dir, const TKind& kind) {
   const std::string path = dir / kind.File;
   if (kind.Type == TImageType::t_Kestrovel) {
-    fixture::TPak pak;
-    fixture::TEntry sprite;
+    test::TPak pak;
+    test::TEntry sprite;
     sprite.PixelFormat = 5;
     sprite.Width = 64;
     sprite.Height = 64;
     sprite.X = 3;
     sprite.Y = -3;
-    const TDIB pixels = opstest::PatternSprite(64, 64, 16, 1);
+    const TDIB pixels = test::PatternSprite(64, 64, 16, 1);
     sprite.Pixels.assign(pixels.PBits(), pixels.PBits() + pixels.ImageSize());
     pak.Entries.push_back(sprite);
-    fixture::TEntry again;
+    test::TEntry again;
     again.Empty = true;
-    again.IndexOffset = fixture::kDataStart[2] + 4 * kRecords;
+    again.IndexOffset = test::kDataStart[2] + 4 * kRecords;
     pak.Entries.resize(kRecords, again);
-    test::WriteAll(path, fixture::Build(pak));
+    test::WriteAll(path, test::Build(pak));
     return path;
   }
-  EXPECT_TRUE(opstest::MakeLibrary(path, kind.Type, 16, {{64, 64, 3, -3}}));
+  EXPECT_TRUE(test::MakeLibrary(path, kind.Type, 16, {{64, 64, 3, -3}}));
   const std::string index = dir / kind.Index;
   Bytes bytes = test::ReadAll(index);
   const int32_t offset = GetI32(bytes.data() + 48);
@@ -53,7 +53,7 @@ std::string MakeShared(const TTempDir& dir, const TKind& kind) {
 
 TEST(SharedEntries, OneSpriteNamedAThousandTimes) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir, out;
+    TempDir dir, out;
     const std::string path = MakeShared(dir, kind);
     auto library = OpenKind(path, kind);
     ASSERT_TRUE(library) << kind.Name;
@@ -93,9 +93,9 @@ TEST(SharedEntries, OneSpriteNamedAThousandTimes) {
 // Thousands of records claiming 400 × 400 pixels each from a file of a few
 // kilobytes: what the open's budget cannot give is not silently emptied.
 TEST(SharedEntries, EntriesThatCannotBeLoadedAreReportedAndNeverSaved) {
-  TTempDir dir, out;
+  TempDir dir, out;
   const std::string path = dir / "claims.wil";
-  ASSERT_TRUE(opstest::MakeLibrary(path, TImageType::t_Wil, 16, {}));
+  ASSERT_TRUE(test::MakeLibrary(path, TImageType::t_Wil, 16, {}));
   Bytes data = test::ReadAll(path);
   Bytes index = test::ReadAll(dir / "claims.WIX");
   index.resize(48);
@@ -139,4 +139,4 @@ TEST(SharedEntries, EntriesThatCannotBeLoadedAreReportedAndNeverSaved) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -39,7 +39,7 @@ const TKeyMaterial& PakKey() {
   return key;
 }
 
-std::string LibraryName(const fixture::TTempDir& dir, const TCase& c, const char* tag) {
+std::string LibraryName(const test::TempDir& dir, const TCase& c, const char* tag) {
   const char* extension = c.Kind == TImageType::t_Wil   ? ".wil"
                           : c.Kind == TImageType::t_Wzl ? ".wzl"
                                                         : ".Pak";
@@ -56,11 +56,11 @@ void CreateEmpty(const std::string& name, const TCase& c) {
       break;
     default:
       if (c.Legacy) {
-        fixture::TPak pak;
+        test::TPak pak;
         pak.Legacy = true;
         pak.BitCount = static_cast<uint16_t>(c.Bits);
         pak.Password = PasswordToKeyText(kDefaultPakPassword);
-        fixture::WriteFile(name, fixture::Build(pak));
+        test::WriteFile(name, test::Build(pak));
       } else {
         TKestrovel(name).CreateFile(c.Bits, kDefaultPakPassword);
       }
@@ -69,10 +69,9 @@ void CreateEmpty(const std::string& name, const TCase& c) {
 }
 
 std::unique_ptr<TGameImages> Open(const std::string& name, const TCase& c) {
-  std::string error;
-  auto library = OpenLibraryFile(name, c.Kind, kDefaultPakPassword, error);
-  EXPECT_TRUE(library) << error;
-  return library;
+  TOpenResult opened = OpenLibraryFile(name, c.Kind);
+  EXPECT_TRUE(opened) << opened.Message();
+  return std::move(opened.Library);
 }
 
 // Where an entry's zlib stream sits in its stored bytes, and its head (plain)
@@ -93,8 +92,7 @@ std::optional<TStream> StreamOf(const TImageData& entry, const TCase& c) {
   }
   if (c.Kind == TImageType::t_Kestrovel) {
     const size_t headBytes = c.Legacy ? 12 : 16;
-    Bytes head =
-        fixture::Dec(Bytes(entry.Image.begin(), entry.Image.begin() + headBytes), PakKey());
+    Bytes head = test::Dec(Bytes(entry.Image.begin(), entry.Image.begin() + headBytes), PakKey());
     const bool zlib = c.Legacy ? head[0] == ctZlib : GetI32(head.data() + 12) > 0;
     if (!zlib)
       return std::nullopt;
@@ -133,7 +131,7 @@ std::unique_ptr<TImageData> WithZlibStream(const TImageData& entry, const TStrea
   if (!c.Legacy)
     PutI32(head.data() + 12, static_cast<int32_t>(zlib.size()));
   if (c.Kind == TImageType::t_Kestrovel)
-    head = fixture::Enc(head, PakKey());
+    head = test::Enc(head, PakKey());
   auto copy = std::make_unique<TImageData>(entry);
   copy->Image = head;
   copy->Image.insert(copy->Image.end(), zlib.begin(), zlib.end());
@@ -147,14 +145,14 @@ void AddSprites(TGameImages& library, const TCase& c) {
   const int sizes[][2] = {{40, 30}, {2, 2}, {1, 7}, {97, 13}, {64, 64}, {33, 5}};
   uint32_t seed = 1;
   for (const auto& size : sizes) {
-    TDIB sprite = fixture::Sprite(size[0], size[1], c.Bits, seed);
-    TDIB alpha = fixture::AlphaFor(size[0], size[1], seed + 100);
+    TDIB sprite = test::Sprite(size[0], size[1], c.Bits, seed);
+    TDIB alpha = test::AlphaFor(size[0], size[1], seed + 100);
     library.Add(sprite, size[0] - 3, -size[1], c.Compress, c.Alpha ? &alpha : nullptr);
     ++seed;
   }
   // Noise that zlib cannot shrink: stored raw even when compression is asked.
   TDIB noise(50, 20, c.Bits);
-  const Bytes random = fixture::RandomBytes(noise.ImageSize(), 77);
+  const Bytes random = test::RandomBytes(noise.ImageSize(), 77);
   std::copy(random.begin(), random.end(), noise.PBits());
   library.Add(noise, 0, 0, c.Compress, nullptr);
   library.EndUpdate();
@@ -176,7 +174,7 @@ TEST(StoredStreams, DecodeAsZlibsOwnStreamsDoAndOpenInPlainZlib) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    fixture::TTempDir dir;
+    test::TempDir dir;
     const std::string now = LibraryName(dir, c, "now");
     const std::string before = LibraryName(dir, c, "before");
     CreateEmpty(now, c);

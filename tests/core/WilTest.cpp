@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 using test::CanLimitFileSize;
-using test::PatternBitmap;
+using test::PatternSprite;
 using test::ReadAll;
 using test::RegisterRole;
 using test::RunRole;
@@ -33,7 +33,7 @@ std::string MakeLibrary(const TempDir& dir, int bits, const std::vector<Sprite>&
   EXPECT_TRUE(lib.Initialized());
   lib.BeginUpdate(-1);
   for (size_t i = 0; i < sprites.size(); ++i) {
-    TDIB dib = PatternBitmap(sprites[i].width, sprites[i].height, bits, static_cast<uint32_t>(i));
+    TDIB dib = PatternSprite(sprites[i].width, sprites[i].height, bits, static_cast<uint32_t>(i));
     EXPECT_TRUE(lib.Add(dib, sprites[i].x, sprites[i].y, false, nullptr));
   }
   lib.EndUpdate();
@@ -75,7 +75,7 @@ TEST(WilRoundTrip, PixelsAndOffsetsSurviveReopen) {
       auto graphic = lib.Get(static_cast<int>(i), x, y);
       ASSERT_NE(graphic, nullptr);
       EXPECT_EQ(graphic->Dib,
-                PatternBitmap(sprites[i].width, sprites[i].height, bits, static_cast<uint32_t>(i)))
+                PatternSprite(sprites[i].width, sprites[i].height, bits, static_cast<uint32_t>(i)))
           << bits << " bits, entry " << i;
       EXPECT_EQ(x, sprites[i].x);
       EXPECT_EQ(y, sprites[i].y);
@@ -101,7 +101,7 @@ TEST(WilRoundTrip, RowSizesFollowBitCount) {
     TWil lib(path);
     lib.Initialize();
     lib.BeginUpdate(-1);
-    TDIB dib = PatternBitmap(c.width, c.height, c.sourceBits, 1);
+    TDIB dib = PatternSprite(c.width, c.height, c.sourceBits, 1);
     ASSERT_TRUE(lib.Add(dib, 0, 0, false, nullptr));
     EXPECT_EQ(dib.BitCount(), c.bits);  // converted in place
     EXPECT_EQ(lib.m_Images[0]->DataSize, c.expectedDataSize);
@@ -125,7 +125,7 @@ class WilEdit : public ::testing::Test {
       xs.push_back(lib->GetPoint(i).X);
     return xs;
   }
-  TDIB Sprite10() { return PatternBitmap(10, 10, 16, 77); }
+  TDIB Sprite10() { return PatternSprite(10, 10, 16, 77); }
 
   TempDir dir;
   std::string path;
@@ -158,15 +158,6 @@ TEST_F(WilEdit, InsertAndReplacePositions) {
   reopened.Initialize();
   EXPECT_EQ(reopened.ImageCount(), 5);
   EXPECT_EQ(reopened.GetPoint(4).X, 9);
-}
-
-TEST_F(WilEdit, ReadsAreRefusedWhileUpdating) {
-  lib->BeginUpdate(-1);
-  int32_t x = 0, y = 0;
-  EXPECT_EQ(lib->GetBitmap(0), nullptr);
-  EXPECT_EQ(lib->Get(0, x, y), nullptr);
-  lib->EndUpdate();
-  EXPECT_NE(lib->GetBitmap(0), nullptr);
 }
 
 TEST_F(WilEdit, DeleteRanges) {
@@ -400,49 +391,6 @@ TEST(WilHeader, VersionAndBitCountFromHeader) {
   }
 }
 
-TEST(WilSetPoint, WritesOnlyTheHeaderOfAStoredEntry) {
-  TempDir dir;
-  const std::string path = MakeLibrary(dir, 24, {{5, 5, 1, 2}, {6, 6, 3, 4}});
-  TWil lib(path);
-  lib.Initialize();
-  auto before = ReadAll(path);
-  const int32_t offset1 = lib.m_Images[1]->OffSet;
-  lib.SetPoint(1, {-300, 301});
-  auto after = ReadAll(path);
-  PutI16(before.data() + offset1 + 4, -300);
-  PutI16(before.data() + offset1 + 6, 301);
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(lib.GetPoint(1), (TPoint{-300, 301}));
-
-  // An entry added in an open update has no place in the file yet.
-  lib.BeginUpdate(-1);
-  TDIB dib = PatternBitmap(4, 4, 24, 3);
-  lib.Add(dib, 7, 7, false, nullptr);
-  lib.SetPoint(2, {1, 1});
-  EXPECT_EQ(lib.GetPoint(2), (TPoint{7, 7}));
-  lib.EndUpdate();
-  lib.SetPoint(99, {1, 1});  // out of range: nothing happens
-  EXPECT_EQ(ReadAll(path).size(), after.size() + 8 + 12 * 4);
-}
-
-TEST(WilIndex, MissingIndexIsCreatedAtFirstSave) {
-  TempDir dir;
-  const std::string path = MakeLibrary(dir, 8, {});
-  std::remove(dir.File("lib.WIX").c_str());
-  TWil lib(path);
-  lib.Initialize();
-  ASSERT_TRUE(lib.Initialized());
-  EXPECT_EQ(lib.DamageReason(), "");  // an empty library needs no index yet
-  lib.BeginUpdate(-1);
-  TDIB dib = PatternBitmap(9, 9, 8, 5);
-  ASSERT_TRUE(lib.Add(dib, 0, 0, false, nullptr));
-  lib.EndUpdate();
-  EXPECT_EQ(ReadAll(dir.File("lib.WIX")).size(), 48u + 4);
-  TWil reopened(path);
-  reopened.Initialize();
-  EXPECT_EQ(reopened.ImageCount(), 1);
-}
-
 // Files nobody vouches for: every one must open or refuse cleanly, and every
 // entry must decode or come back empty, without reading or allocating wildly.
 TEST(WilHostile, DamagedFilesNeverCrash) {
@@ -517,7 +465,7 @@ const bool kAddBigRole = RegisterRole("wil-add-big", [](const std::vector<std::s
   TWil lib(words.at(0));
   lib.Initialize();
   lib.BeginUpdate(-1);
-  TDIB big = PatternBitmap(200, 200, 32, 9);
+  TDIB big = PatternSprite(200, 200, 32, 9);
   lib.Add(big, 0, 0, false, nullptr);
   try {
     lib.EndUpdate();

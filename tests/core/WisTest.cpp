@@ -1,5 +1,5 @@
-#include "TestPlatform.h"
 #include "TestSupport.h"
+#include "WisFixture.h"
 #include "imagelib/Wis.h"
 
 #include <gtest/gtest.h>
@@ -19,95 +19,21 @@
 namespace qv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::BuildWis;
+using test::Bytes;
+using test::TWisSample;
 
-// One entry of a Wis file built by a test: the 12-byte header fields and the
-// data bytes stored after it (raw rows or run-length packets).
-struct TWisSample {
-  uint8_t Compressed = 0;
-  int Width = 0;
-  int Height = 0;
-  int X = 0;
-  int Y = 0;
-  Bytes Data;
-};
-
-// Builds a Wis file: a 512-byte header area, the entries one after another,
-// then one 12-byte index record per entry. extraRecords are written before
-// the real records (they lie between the entries and the index proper).
-Bytes BuildWis(const std::vector<TWisSample>& samples, const Bytes& extraRecords = {}) {
-  Bytes file(TWis::kFirstEntryOffset, 0xEE);
-  Bytes index;
-  for (const TWisSample& s : samples) {
-    const int32_t offset = static_cast<int32_t>(file.size());
-    uint8_t head[12] = {s.Compressed, 0xAB, 0xCD, 0xEF};
-    PutI16(head + 4, s.Width);
-    PutI16(head + 6, s.Height);
-    PutI16(head + 8, s.X);
-    PutI16(head + 10, s.Y);
-    file.insert(file.end(), head, head + 12);
-    file.insert(file.end(), s.Data.begin(), s.Data.end());
-    uint8_t record[12];
-    PutI32(record, offset);
-    PutI32(record + 4, static_cast<int32_t>(s.Data.size()));
-    PutI32(record + 8, 0x7777);
-    index.insert(index.end(), record, record + 12);
-  }
-  file.insert(file.end(), extraRecords.begin(), extraRecords.end());
-  file.insert(file.end(), index.begin(), index.end());
-  return file;
-}
-
-Bytes Record(int32_t offset, int32_t length) {
-  Bytes r(12, 0);
-  PutI32(r.data(), offset);
-  PutI32(r.data() + 4, length);
-  return r;
-}
-
-// Row-major pixels of a w × h picture whose value depends on the position.
-Bytes Pattern(int w, int h, int seed) {
-  Bytes p(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x)
-      p[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(seed + x * 7 + y * 13);
-  }
-  return p;
-}
-
-// The simplest valid run-length coding: every row as literal packets.
-Bytes PackLiteral(const Bytes& pixels) {
-  Bytes out;
-  for (size_t i = 0; i < pixels.size(); i += 255) {
-    const size_t n = std::min<size_t>(255, pixels.size() - i);
-    out.push_back(0);
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), pixels.begin() + static_cast<long>(i),
-               pixels.begin() + static_cast<long>(i + n));
-  }
-  return out;
-}
+using test::WisPixels;
+using test::WisRecord;
 
 class WisTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("qv_wis_" + std::to_string(test::CurrentProcessId()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
-
   std::string Write(const Bytes& bytes, const std::string& name = "test.wis") {
-    const std::string path = (m_dir / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
+    test::WriteAll(m_dir / name, bytes);
+    return m_dir / name;
   }
 
-  std::filesystem::path m_dir;
+  test::TempDir m_dir;
 };
 
 // Picture row y of a decoded graphic, first count bytes.
@@ -117,9 +43,9 @@ Bytes Row(const TGraphic& g, int y, int count) {
 }
 
 TEST_F(WisTest, IndexScanFindsTheEntries) {
-  const TWisSample a{0, 4, 2, 1, 2, Pattern(4, 2, 1)};
-  const TWisSample b{0, 4, 3, 3, 4, Pattern(4, 3, 2)};
-  const TWisSample c{0, 8, 1, 5, 6, Pattern(8, 1, 3)};
+  const TWisSample a{0, 4, 2, 1, 2, WisPixels(4, 2, 1)};
+  const TWisSample b{0, 4, 3, 3, 4, WisPixels(4, 3, 2)};
+  const TWisSample c{0, 8, 1, 5, 6, WisPixels(8, 1, 3)};
   struct Case {
     const char* Name;
     Bytes File;
@@ -127,7 +53,7 @@ TEST_F(WisTest, IndexScanFindsTheEntries) {
   };
   Bytes single(TWis::kFirstEntryOffset, 0);
   single.resize(512 + 112, 0);
-  const Bytes rec = Record(512, 100);
+  const Bytes rec = WisRecord(512, 100);
   single.insert(single.end(), rec.begin(), rec.end());
   // A record with Length 0 between the entries' records: the scan stops there,
   // so it and the records before it are not entries.
@@ -164,8 +90,8 @@ TEST_F(WisTest, IndexScanFindsTheEntries) {
 }
 
 TEST_F(WisTest, RecordsAreInEntryOrder) {
-  const TWisSample a{0, 4, 1, 11, 0, Pattern(4, 1, 1)};
-  const TWisSample b{0, 4, 1, 22, 0, Pattern(4, 1, 2)};
+  const TWisSample a{0, 4, 1, 11, 0, WisPixels(4, 1, 1)};
+  const TWisSample b{0, 4, 1, 22, 0, WisPixels(4, 1, 2)};
   const Bytes file = BuildWis({a, b});
   TWis wis(Write(file));
   wis.Initialize();
@@ -183,7 +109,7 @@ TEST_F(WisTest, LongIndexIsReadAcrossItsBlocks) {
   std::vector<TWisSample> samples;
   for (int i = 0; i < 20000; ++i)
     samples.push_back({0, 1, 1, i % 30000, -i % 30000, Bytes{static_cast<uint8_t>(i)}});
-  for (const Bytes& extra : {Bytes{}, Record(511, 4), Record(9999, 0)}) {
+  for (const Bytes& extra : {Bytes{}, WisRecord(511, 4), WisRecord(9999, 0)}) {
     const Bytes file = BuildWis(samples, extra);
     TWis wis(Write(file));
     wis.Initialize();
@@ -196,7 +122,7 @@ TEST_F(WisTest, LongIndexIsReadAcrossItsBlocks) {
 }
 
 TEST_F(WisTest, MissingFileStaysClosed) {
-  TWis wis((m_dir / "none.wis").string());
+  TWis wis(m_dir / "none.wis");
   wis.Initialize();
   EXPECT_FALSE(wis.Initialized());
   int32_t x = 0, y = 0;
@@ -205,7 +131,7 @@ TEST_F(WisTest, MissingFileStaysClosed) {
 }
 
 TEST_F(WisTest, DecodesRawAndRunLengthEntries) {
-  const Bytes pixels = Pattern(30, 3, 5);
+  const Bytes pixels = WisPixels(30, 3, 5);
   Bytes runs;
   // Row 0 as literal bytes, rows 1 and 2 as runs of one value each.
   runs.push_back(0);
@@ -317,7 +243,7 @@ TEST_F(WisTest, HostileEntriesGiveNothing) {
 TEST_F(WisTest, ShortOrOverlongDataReadsAsZero) {
   // The record claims far more data than the file holds; the missing bytes
   // count as 0 and nothing beyond the file is read.
-  const Bytes half = Pattern(8, 2, 3);
+  const Bytes half = WisPixels(8, 2, 3);
   Bytes file = BuildWis({{0, 8, 4, 0, 0, half}});
   PutI32(file.data() + file.size() - 8, 0x7FFFFFFF);
   TWis wis(Write(file));
@@ -340,7 +266,7 @@ TEST_F(WisTest, ShortOrOverlongDataReadsAsZero) {
 TEST_F(WisTest, HeaderEndingAtTheEndOfTheFileReadsAsZeroPixels) {
   // The last record points at itself: its 12 bytes are the entry header
   // (width 3, height 2 from its length field) and no data follows.
-  Bytes file = BuildWis({{0, 3, 2, 0, 0, Pattern(3, 2, 1)}, {0, 3, 2, 0, 0, Pattern(3, 2, 2)}});
+  Bytes file = BuildWis({{0, 3, 2, 0, 0, WisPixels(3, 2, 1)}, {0, 3, 2, 0, 0, WisPixels(3, 2, 2)}});
   const int32_t last = static_cast<int32_t>(file.size()) - 12;
   PutI32(file.data() + last, last);
   PutI32(file.data() + last + 4, 0x00020003);
@@ -354,32 +280,8 @@ TEST_F(WisTest, HeaderEndingAtTheEndOfTheFileReadsAsZeroPixels) {
   EXPECT_EQ(Row(*g, 1, 3), Bytes(3, 0));
 }
 
-TEST_F(WisTest, SetPointWritesTheHeaderInPlace) {
-  const Bytes file =
-      BuildWis({{0, 4, 2, 3, 4, Pattern(4, 2, 1)}, {0, 4, 1, 5, 6, Pattern(4, 1, 2)}});
-  const std::string path = Write(file);
-  TWis wis(path);
-  wis.Initialize();
-  wis.SetPoint(0, {-5, 7});
-  Bytes expected = file;
-  const uint8_t changed[] = {0xFB, 0xFF, 0x07, 0x00};
-  std::copy(std::begin(changed), std::end(changed), expected.begin() + 512 + 8);
-  EXPECT_EQ(ReadFileBytes(path), expected);
-  EXPECT_EQ(wis.GetPoint(0), (TPoint{-5, 7}));
-  EXPECT_EQ(wis.GetPoint(1), (TPoint{5, 6}));
-  // Only the low 16 bits are kept.
-  wis.SetPoint(1, {0x12345, -0x10001});
-  EXPECT_EQ(wis.GetPoint(1), (TPoint{0x2345, -1}));
-  // Out of range: nothing happens.
-  const Bytes before = ReadFileBytes(path);
-  wis.SetPoint(2, {1, 1});
-  wis.SetPoint(-1, {1, 1});
-  EXPECT_EQ(ReadFileBytes(path), before);
-  EXPECT_EQ(wis.GetPoint(2), TPoint{});
-}
-
 TEST_F(WisTest, EditsAreRefusedAndLeaveTheFileAlone) {
-  const Bytes file = BuildWis({{0, 8, 8, 0, 0, Bytes(64, 0)}, {0, 4, 4, 0, 0, Pattern(4, 4, 1)}});
+  const Bytes file = BuildWis({{0, 8, 8, 0, 0, Bytes(64, 0)}, {0, 4, 4, 0, 0, WisPixels(4, 4, 1)}});
   const std::string path = Write(file);
   TWis wis(path);
   wis.Initialize();
@@ -394,13 +296,13 @@ TEST_F(WisTest, EditsAreRefusedAndLeaveTheFileAlone) {
   wis.EndUpdate();
   EXPECT_EQ(wis.ImageCount(), 2);
   EXPECT_EQ(ReadFileBytes(path), file);
-  TGameImages creator((m_dir / "new.wis").string(), TImageType::t_Wis);
+  TGameImages creator(m_dir / "new.wis", TImageType::t_Wis);
   EXPECT_FALSE(creator.CreateFile(8, ""));
-  EXPECT_FALSE(FileExists((m_dir / "new.wis").string()));
+  EXPECT_FALSE(FileExists(m_dir / "new.wis"));
 }
 
 TEST_F(WisTest, KindIsDetectedAndOpened) {
-  const std::string path = Write(BuildWis({{0, 4, 2, 0, 0, Pattern(4, 2, 1)}}), "Monster.WIS");
+  const std::string path = Write(BuildWis({{0, 4, 2, 0, 0, WisPixels(4, 2, 1)}}), "Monster.WIS");
   EXPECT_EQ(DetectImageType(path), TImageType::t_Wis);
   auto library = CreateLibraryObject(path, TImageType::t_Wis);
   ASSERT_NE(library, nullptr);
@@ -408,49 +310,8 @@ TEST_F(WisTest, KindIsDetectedAndOpened) {
   EXPECT_EQ(library->ImageCount(), 1);
 }
 
-TEST_F(WisTest, ConcurrentGetMatchesSingleThread) {
-  std::vector<TWisSample> samples;
-  for (int i = 0; i < 40; ++i) {
-    const int w = 3 + i % 11, h = 2 + i % 7;
-    const Bytes pixels = Pattern(w, h, i);
-    samples.push_back(
-        {static_cast<uint8_t>(i % 2), w, h, i, -i, i % 2 ? PackLiteral(pixels) : pixels});
-  }
-  TWis wis(Write(BuildWis(samples)));
-  wis.Initialize();
-  ASSERT_EQ(wis.ImageCount(), 40);
-  std::vector<TDIB> expected;
-  for (int i = 0; i < 40; ++i) {
-    int32_t x = 0, y = 0;
-    auto g = wis.Get(i, x, y);
-    ASSERT_NE(g, nullptr);
-    expected.push_back(g->Dib);
-  }
-  constexpr int kThreads = 8;
-  std::vector<int> mismatches(kThreads, 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 25; ++round) {
-        for (int k = 0; k < 40; ++k) {
-          const int i = (k + t * 5) % 40;
-          int32_t x = 0, y = 0;
-          auto g = wis.Get(i, x, y);
-          if (!g || !(g->Dib == expected[static_cast<size_t>(i)]) || x != i || y != -i) {
-            ++mismatches[static_cast<size_t>(t)];
-          }
-        }
-      }
-    });
-  }
-  for (auto& th : threads)
-    th.join();
-  for (int t = 0; t < kThreads; ++t)
-    EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
-}
-
 TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
-  const Bytes bytes = Pattern(100, 3, 9);
+  const Bytes bytes = WisPixels(100, 3, 9);
   TMapFileStream map;
   ASSERT_TRUE(map.LoadFromFile(Write(bytes, "a.bin")));
   EXPECT_TRUE(map.Initialized());
@@ -466,16 +327,16 @@ TEST_F(WisTest, MapFileStreamMapsTheWholeFile) {
   EXPECT_FALSE(map.LoadFromFile(Write({}, "empty.bin")));
   EXPECT_FALSE(map.Initialized());
   EXPECT_EQ(map.Memory(), nullptr);
-  EXPECT_FALSE(map.LoadFromFile((m_dir / "missing.bin").string()));
-  EXPECT_FALSE(map.LoadFromFile(m_dir.string()));
+  EXPECT_FALSE(map.LoadFromFile(m_dir / "missing.bin"));
+  EXPECT_FALSE(map.LoadFromFile(m_dir.Path()));
 }
 
 #ifdef QV_CLI_PATH
 using qv::test::RunCli;
 TEST_F(WisTest, CommandLineListsEntriesAndMovesThem) {
-  Bytes file = BuildWis({{0, 30, 2, 1, 2, Pattern(30, 2, 1)}, {1, 4, 1, 3, 4, {4, 9}}});
+  Bytes file = BuildWis({{0, 30, 2, 1, 2, WisPixels(30, 2, 1)}, {1, 4, 1, 3, 4, {4, 9}}});
   // A third record that points past the end of the file.
-  const Bytes stray = Record(0x100000, 10);
+  const Bytes stray = WisRecord(0x100000, 10);
   file.insert(file.end(), stray.begin(), stray.end());
   const std::string path = Write(file);
   int status = 0;

@@ -10,7 +10,7 @@
 #include "imageio/ImageFormat.h"
 #include "util/LibraryLock.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 6;
@@ -27,13 +27,13 @@ std::vector<TPoint> Offsets(TGameImages& library) {
 // picture (at 1000, 1000) and the deletion of entry 0. Whatever the timing,
 // each change that reports success is in the result, and the pair is sound.
 TEST(WriteLock, TwoWritersNeverLoseAnUpdate) {
-  TTempDir pictures, scratch;
-  TDIB sprite = opstest::PatternSprite(40, 30, 24, 5);
+  TempDir pictures, scratch;
+  TDIB sprite = test::PatternSprite(40, 30, 24, 5);
   ASSERT_TRUE(SaveImageFile(pictures / "p.bmp", sprite, TImageFormat::ifBMP));
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
     for (int run = 0; run < 4; ++run) {
       const std::string what = Format("%s, run %d", kind.Name, run);
-      TTempDir dir;
+      TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
       TToolProcess import(
           {"import", path, pictures.Path(), "--content", "images", "--offsets", "1000,1000"},
@@ -64,7 +64,7 @@ TEST(WriteLock, TwoWritersNeverLoseAnUpdate) {
 // obstacle.
 TEST(WriteLock, ASecondWriterGivesUpWithLibraryInUse) {
   for (const TKind& kind : {kWilV1, kPak}) {
-    TTempDir dir, scratch;
+    TempDir dir, scratch;
     const std::string path = MakeKind(dir, kind, kEntries);
     const auto before = Snapshot(dir.Path());
     {
@@ -102,7 +102,7 @@ TEST(WriteLock, ASecondWriterGivesUpWithLibraryInUse) {
 // save over that change, and shows the library as it now is.
 TEST(WriteLock, AStaleCopyNeverOverwritesAnotherChange) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     auto editor = OpenKind(path, kind);
     ASSERT_TRUE(editor);
@@ -127,4 +127,4 @@ TEST(WriteLock, AStaleCopyNeverOverwritesAnotherChange) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

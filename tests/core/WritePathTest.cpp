@@ -9,7 +9,7 @@
 #include "TestPlatform.h"
 #include "imageio/ImageFormat.h"
 
-namespace qv::safetytest {
+namespace qv::test {
 namespace {
 
 constexpr int kEntries = 5;
@@ -23,7 +23,7 @@ std::vector<std::string> FilesOf(const std::string& data, const TKind& kind) {
 
 TEST(WritePath, ASymlinkedLibraryIsChangedWhereItLies) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir real, links;
+    TempDir real, links;
     const std::string path = MakeKind(real, kind, kEntries);
     for (const std::string& file : FilesOf(path, kind)) {
       if (!test::MakeSymlink(file, links / ExtractFileName(file)))
@@ -45,7 +45,7 @@ TEST(WritePath, ASymlinkedLibraryIsChangedWhereItLies) {
 
 TEST(WritePath, ReplacedFilesKeepTheirPermissions) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     for (const std::string& file : FilesOf(path, kind))
       test::SetKeptMark(file);
@@ -63,11 +63,11 @@ TEST(WritePath, ReplacedFilesKeepTheirPermissions) {
 #ifdef QV_CLI_PATH
 // A library marked read-only is never rewritten, whoever runs the tool.
 TEST(WritePath, AReadOnlyLibraryIsRefused) {
-  TTempDir pictures, scratch;
-  TDIB sprite = opstest::PatternSprite(20, 10, 24, 1);
+  TempDir pictures, scratch;
+  TDIB sprite = test::PatternSprite(20, 10, 24, 1);
   ASSERT_TRUE(SaveImageFile(pictures / "a.bmp", sprite, TImageFormat::ifBMP));
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     test::SetReadOnly(path);
     const auto before = Snapshot(dir.Path());
@@ -94,8 +94,8 @@ TEST(WritePath, AReadOnlyLibraryIsRefused) {
 
 // Nothing is written into a file that is not a library of its kind.
 TEST(WritePath, OnlyLibrariesOfTheirKindAreWritten) {
-  TTempDir dir, pictures, scratch;
-  TDIB sprite = opstest::PatternSprite(20, 10, 24, 1);
+  TempDir dir, pictures, scratch;
+  TDIB sprite = test::PatternSprite(20, 10, 24, 1);
   ASSERT_TRUE(SaveImageFile(pictures / "a.bmp", sprite, TImageFormat::ifBMP));
   const std::string notes = dir / "notes.txt";
   test::WriteAll(notes, {'h', 'i', '\n'});
@@ -133,7 +133,7 @@ TEST(WritePath, OnlyLibrariesOfTheirKindAreWritten) {
 
 // A folder in a library's place, or in its index's, is said to be one.
 TEST(WritePath, FoldersAreNamedAsSuch) {
-  TTempDir dir, scratch;
+  TempDir dir, scratch;
   std::filesystem::create_directory(dir / "box.wil");
   const auto info = RunTool({"info", dir / "box.wil"}, scratch.Path());
   EXPECT_EQ(info.Status, 1);
@@ -157,16 +157,16 @@ TEST(WritePath, FoldersAreNamedAsSuch) {
 // says so in one line naming the library, and no temporary or half-made
 // target is left.
 TEST(WritePath, AFileSizeLimitFailsCleanly) {
-  TTempDir pictures, scratch;
+  TempDir pictures, scratch;
   for (int i = 0; i < 6; ++i) {
-    TDIB sprite = opstest::PatternSprite(200, 200, 32, i);
+    TDIB sprite = test::PatternSprite(200, 200, 32, i);
     ASSERT_TRUE(SaveImageFile(pictures / Format("%d.bmp", i), sprite, TImageFormat::ifBMP));
   }
   if (!test::CanLimitFileSize())
     GTEST_SKIP() << "Windows has no per-process file-size limit";
   const int64_t limit = 256 * 1024;
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
-    TTempDir dir;
+    TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     const auto before = Snapshot(dir.Path());
     const auto run = RunTool({"import", path, pictures.Path()}, scratch.Path(), {}, limit);
@@ -178,10 +178,10 @@ TEST(WritePath, AFileSizeLimitFailsCleanly) {
     EXPECT_EQ(Snapshot(dir.Path()), before) << kind.Name;
   }
   // A conversion that runs out of room leaves no target at all.
-  TTempDir dir;
+  TempDir dir;
   const std::string source = dir / "big.wil";
-  std::vector<opstest::TSpriteShape> shapes(12, {200, 200, 0, 0});
-  ASSERT_TRUE(opstest::MakeLibrary(source, TImageType::t_Wil, 32, shapes));
+  std::vector<test::TSpriteShape> shapes(12, {200, 200, 0, 0});
+  ASSERT_TRUE(test::MakeLibrary(source, TImageType::t_Wil, 32, shapes));
   const auto before = Snapshot(dir.Path());
   for (const char* target : {"big.Pak", "big.wzl"}) {
     const auto run = RunTool({"convert", source, dir / target}, scratch.Path(), {}, limit);
@@ -197,7 +197,7 @@ TEST(WritePath, AFileSizeLimitFailsCleanly) {
 #endif
 
 TEST(WritePath, RefusalsAreSaidPlainly) {
-  TTempDir dir;
+  TempDir dir;
   std::filesystem::create_directory(dir / "sub");
   test::WriteAll(dir / "ro.wil", {1});
   test::SetReadOnly(dir / "ro.wil");
@@ -217,4 +217,4 @@ TEST(WritePath, RefusalsAreSaidPlainly) {
 }
 
 }  // namespace
-}  // namespace qv::safetytest
+}  // namespace qv::test

@@ -33,7 +33,7 @@
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 class TDialogsTest : public TEditorTestBase {
   Q_OBJECT
@@ -367,6 +367,6 @@ class TDialogsTest : public TEditorTestBase {
 
 static TRegisterTest<TDialogsTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "DialogsTest.moc"

@@ -24,7 +24,7 @@
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 namespace {
 
@@ -294,6 +294,6 @@ class TEditActionsTest : public TEditorTestBase {
 
 static TRegisterTest<TEditActionsTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "EditActionsTest.moc"

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "imagelib/DIB.h"
 #include "imagelib/GameImages.h"
 
-namespace qv::testing {
+namespace qv::test {
 
-// A colourful w × h sprite at a bit count whose pixels are never 0, inside a
-// blank (0) border of margin pixels on every side.
+// A pattern sprite (opaque at 32 bits) of (w - 2 margin) × (h - 2 margin)
+// inside a blank (0) border of margin pixels on every side, w × h in all.
 TDIB Sprite(int w, int h, int bitCount, int seed, int margin = 0);
 
 // Writes a library of a kind with count sprites of w × h (entry i has the
@@ -37,7 +38,4 @@ bool WritePicture(const std::string& path, int w, int h, int seed);
 bool AppendSprite(const std::string& path, int w, int h, int bitCount, int seed, int margin,
                   TPoint offset, const std::string& password = "kestrovel");
 
-// The bytes of a file (empty when it cannot be read).
-std::vector<uint8_t> FileBytes(const std::string& path);
-
-}  // namespace qv::testing
+}  // namespace qv::test

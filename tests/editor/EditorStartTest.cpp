@@ -14,7 +14,7 @@
 
 Q_DECLARE_METATYPE(qv::TEditorArgs::TAction)
 
-namespace qv::testing {
+namespace qv::test {
 
 // The words alone: no window needed.
 class TEditorArgsTest : public QObject {
@@ -144,6 +144,6 @@ class TEditorStartTest : public TEditorTestBase {
 static TRegisterTest<TEditorArgsTest> s_registerArgs;
 static TRegisterTest<TEditorStartTest> s_registerStart;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "EditorStartTest.moc"

@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "app/MainWindow.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 void TEditorTestBase::BaseInit() {
   m_dir = std::make_unique<QTemporaryDir>();
@@ -64,4 +64,4 @@ bool TEditorTestBase::ClickAndDrive(QAbstractButton* button) {
   return RunAndDrive([button] { button->click(); });
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

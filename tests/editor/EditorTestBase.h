@@ -13,7 +13,7 @@ namespace qv {
 class TfrmMain;
 }
 
-namespace qv::testing {
+namespace qv::test {
 
 // What every editor test starts from: a fresh program folder and library
 // folder, a shown main window on them, and a driver for its modal windows.
@@ -43,4 +43,4 @@ class TEditorTestBase : public QObject {
   void BaseCleanup();
 };
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   qv::TApplication::ApplyAppearance(app);
   int failed = 0;
   int ran = 0;
-  for (const auto& make : qv::testing::EditorTestClasses()) {
+  for (const auto& make : qv::test::EditorTestClasses()) {
     std::unique_ptr<QObject> test = make();
     // QV_TEST_CLASS=Name runs only the classes whose name holds it.
     const QByteArray only = qgetenv("QV_TEST_CLASS");

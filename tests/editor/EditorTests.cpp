@@ -1,10 +1,10 @@
 #include "EditorTests.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 std::vector<std::function<std::unique_ptr<QObject>()>>& EditorTestClasses() {
   static std::vector<std::function<std::unique_ptr<QObject>()>> classes;
   return classes;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace qv::testing {
+namespace qv::test {
 
 // Every test class of the editor, registered by its file.
 std::vector<std::function<std::unique_ptr<QObject>()>>& EditorTestClasses();
@@ -17,4 +17,4 @@ struct TRegisterTest {
   }
 };
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -25,7 +25,7 @@
 #include "dialogs/IntEdit.h"
 #include "dialogs/OutPutDlg.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 class TGridWorkbenchTest : public TEditorTestBase {
   Q_OBJECT
@@ -290,6 +290,6 @@ class TGridWorkbenchTest : public TEditorTestBase {
 
 static TRegisterTest<TGridWorkbenchTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "GridWorkbenchTest.moc"

@@ -25,7 +25,7 @@
 #include "dialogs/RadioGroup.h"
 #include "util/ByteIO.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 namespace {
 
@@ -189,6 +189,6 @@ class TLibrarySafetyTest : public TEditorTestBase {
 
 static TRegisterTest<TLibrarySafetyTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "LibrarySafetyTest.moc"

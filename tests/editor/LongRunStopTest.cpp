@@ -28,7 +28,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/RadioGroup.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 namespace {
 
@@ -94,7 +94,7 @@ class TLongRunStopTest : public TEditorTestBase {
     QVERIFY(MakeLibrary(Lib(name), type, 16, 40, 12, 9, 2));
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& file : LibraryFiles(type, name))
-      before.push_back(FileBytes(file));
+      before.push_back(ReadAll(file));
     Open(Lib(name), type == TImageType::t_Kestrovel ? QStringLiteral("kestrovel") : QString());
     QVERIFY(g_GameImages);
     std::unique_ptr<TStopper> stopper;
@@ -124,7 +124,7 @@ class TLongRunStopTest : public TEditorTestBase {
     QCOMPARE(m_driver.Messages(), QStringList({message}));
     const std::vector<std::string> files = LibraryFiles(type, name);
     for (size_t i = 0; i < files.size(); ++i)
-      QVERIFY2(FileBytes(files[i]) == before[i], files[i].c_str());
+      QVERIFY2(ReadAll(files[i]) == before[i], files[i].c_str());
     // The library in the window holds what the files hold.
     QCOMPARE(g_GameImages->ImageCount(), 40);
     int32_t x = 0, y = 0;
@@ -142,7 +142,7 @@ class TLongRunStopTest : public TEditorTestBase {
     QFETCH(bool, convert);
     const std::string source = Lib(convert ? "s.wil" : "p.Pak");
     QVERIFY(MakeLibrary(source, convert ? TImageType::t_Wil : TImageType::t_Kestrovel, 16, 40));
-    const std::vector<uint8_t> before = FileBytes(source);
+    const std::vector<uint8_t> before = ReadAll(source);
     std::unique_ptr<TStopper> stopper;
     if (convert) {
       TfrmConvertDlg* dialog = m_window->Forms().frmConvertDlg;
@@ -176,7 +176,7 @@ class TLongRunStopTest : public TEditorTestBase {
     }
     QVERIFY2(stopper->SeenAt() >= 3 && stopper->SeenAt() < 40,
              qPrintable(QString::number(stopper->SeenAt())));
-    QVERIFY(FileBytes(source) == before);
+    QVERIFY(ReadAll(source) == before);
     QVERIFY(!g_boBusy);
   }
 
@@ -210,6 +210,6 @@ class TLongRunStopTest : public TEditorTestBase {
 
 static TRegisterTest<TLongRunStopTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "LongRunStopTest.moc"

@@ -34,10 +34,11 @@
 #include "app/ThumbnailGrid.h"
 #include "ops/ErrorLog.h"
 #include "ops/RecentFiles.h"
+#include "util/ByteIO.h"
 
 Q_DECLARE_METATYPE(qv::TImageType)
 
-namespace qv::testing {
+namespace qv::test {
 
 class TMainWindowTest : public TEditorTestBase {
   Q_OBJECT
@@ -193,6 +194,29 @@ class TMainWindowTest : public TEditorTestBase {
     }
     QCOMPARE(m_driver.Messages(), QStringList({"文件已损坏，只能查看 ！！！"}));
     QVERIFY(!g_GameImages);  // the refused Pak is closed again
+  }
+
+  void failedOpenIsSaidAndLogged() {
+    // A Wil data file whose header names a colour count no Wil library has.
+    std::vector<uint8_t> bytes(1080, 0);
+    PutU32(bytes.data() + 48, 0x12345);
+    WriteAll(Lib("odd.wil"), bytes);
+    QString details;
+    m_driver.ExpectMessage(&details);
+    QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QLib("odd.wil")); }));
+    QCOMPARE(m_driver.Messages(), QStringList({"文件打开失败 ！！！"}));
+    const QString reason =
+        QStringLiteral("cannot open %1: not a valid wil library (unknown header)")
+            .arg(QLib("odd.wil"));
+    QCOMPARE(details, reason);
+    const std::vector<std::string> lines = ReadLines(AppDir() + "/QuorvaneLog.txt");
+    QCOMPARE(lines.size(), size_t{1});
+    QVERIFY(QString::fromStdString(lines[0]).endsWith(reason));
+    QVERIFY(!g_GameImages);
+    QVERIFY(!g_boBusy);
+    QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
+    QVERIFY(m_window->ToolBar()->ToolButtonOpenFile->isEnabled());
+    QCOMPARE(Status()->Text(1), QString());
   }
 
   void openPakThroughThePasswordPrompt() {
@@ -477,6 +501,6 @@ class TMainWindowTest : public TEditorTestBase {
 
 static TRegisterTest<TMainWindowTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "MainWindowTest.moc"

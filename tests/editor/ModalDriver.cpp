@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace qv::testing {
+namespace qv::test {
 
 TModalDriver::TModalDriver() {
   QTimer::singleShot(15, this, &TModalDriver::Poll);
@@ -26,8 +26,8 @@ void TModalDriver::Clear() {
   m_titles.clear();
 }
 
-void TModalDriver::ExpectMessage() {
-  Expect([this](QWidget* w) {
+void TModalDriver::ExpectMessage(QString* details) {
+  Expect([this, details](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
     if (!box) {
       m_messages << QStringLiteral("<not a message box: %1>").arg(w->windowTitle());
@@ -35,6 +35,8 @@ void TModalDriver::ExpectMessage() {
       return;
     }
     m_messages << box->text();
+    if (details)
+      *details = box->detailedText();
     box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
   });
 }
@@ -115,4 +117,4 @@ void TModalDriver::Poll() {
   handler(modal);
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test

@@ -11,7 +11,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace qv::testing {
+namespace qv::test {
 
 // Types a full path into a file dialog as a user would.
 void TypeFileName(QFileDialog* dialog, const QString& path);
@@ -29,9 +29,9 @@ class TModalDriver : public QObject {
 
   // The next modal window goes to handler.
   void Expect(THandler handler);
-  // The next modal window is a message box: its text is recorded and it is
-  // closed with OK.
-  void ExpectMessage();
+  // The next modal window is a message box: its text is recorded (its
+  // details into *details when asked for) and it is closed with OK.
+  void ExpectMessage(QString* details = nullptr);
   // The next modal window is an input box: text is typed and it is accepted
   // (or cancelled when cancel is set).
   void ExpectInput(const QString& text, bool cancel = false);
@@ -57,4 +57,4 @@ class TModalDriver : public QObject {
   QStringList m_titles;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::test

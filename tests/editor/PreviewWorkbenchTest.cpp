@@ -26,7 +26,7 @@
 #include "dialogs/IntEdit.h"
 #include "dialogs/RadioGroup.h"
 
-namespace qv::testing {
+namespace qv::test {
 
 namespace {
 
@@ -376,6 +376,6 @@ class TPreviewWorkbenchTest : public TEditorTestBase {
 
 static TRegisterTest<TPreviewWorkbenchTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "PreviewWorkbenchTest.moc"

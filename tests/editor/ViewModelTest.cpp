@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(qv::TViewRect)
 Q_DECLARE_METATYPE(qv::TEntryRange)
 Q_DECLARE_METATYPE(std::vector<qv::TCellBlock>)
 
-namespace qv::testing {
+namespace qv::test {
 
 class TViewModelTest : public QObject {
   Q_OBJECT
@@ -311,6 +311,6 @@ class TViewModelTest : public QObject {
 
 static TRegisterTest<TViewModelTest> s_register;
 
-}  // namespace qv::testing
+}  // namespace qv::test
 
 #include "ViewModelTest.moc"

@@ -38,11 +38,11 @@ TBenchLibrary& Library(qv::TImageType type) {
     std::unique_ptr<qv::TGameImages> creator = std::make_unique<qv::TGameImages>(path, type);
     creator->CreateFile(16, "");
     creator.reset();
-    slot->library = qv::testing::OpenLibrary(path);
+    slot->library = qv::test::OpenLibrary(path);
     slot->library->BeginUpdate(-1);
     for (int i = 0; i < kScreenCells; ++i) {
       const int side = 48 + (i % 9) * 24;
-      qv::TDIB dib = qv::testing::Sprite(side, side, 16, i, 4);
+      qv::TDIB dib = qv::test::Sprite(side, side, 16, i, 4);
       slot->library->Add(dib, i, -i, type == qv::TImageType::t_Wzl, nullptr);
     }
     slot->library->EndUpdate();
@@ -91,7 +91,7 @@ void PaintLargeScreen(benchmark::State& state, qv::TImageType type) {
 // view with its cross-hair and caption: one repaint, as a drag or a frame
 // of an animation causes.
 void PaintZoomedPreview(benchmark::State& state) {
-  qv::TDIB dib = qv::testing::Sprite(256, 256, 32, 7, 16);
+  qv::TDIB dib = qv::test::Sprite(256, 256, 32, 7, 16);
   const QImage picture = qv::TPreviewPane::ToImage(qv::TGraphic(std::move(dib)), true)
                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   qv::TPreviewView view;

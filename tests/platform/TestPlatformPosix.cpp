@@ -102,7 +102,8 @@ std::string RunShell(const std::string& command, int& status) {
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
     out.append(buffer, got);
-  status = ::pclose(pipe);
+  const int raw = ::pclose(pipe);
+  status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return out;
 }
 

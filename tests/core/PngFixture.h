@@ -1,91 +1,19 @@
 #pragma once
 
+// PNG files built chunk by chunk from raw scanlines, for files our own writer
+// never makes.
+
 #include <zlib.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "TestPlatform.h"
 #include "TestSupport.h"
-#include "imagelib/DIB.h"
-#include "util/ByteIO.h"
 
-namespace qv::testing {
+namespace qv::test {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TTempDir {
- public:
-  TTempDir() : m_path(test::MakeTempFolder("qv-imageio-") + "/") {}
-  ~TTempDir() { test::RemoveTree(m_path.substr(0, m_path.size() - 1)); }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  // The folder with a trailing '/'.
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + name; }
-
- private:
-  std::string m_path;
-};
-
-using test::ReadAll;
-using test::WriteAll;
-
-// Runs a shell command and returns what it prints; exitCode receives its status.
-inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
-  int status = -1;
-  std::string out = test::RunShell(command, status);
-  if (exitCode)
-    *exitCode = status;
-  return out;
-}
-
-// Whether an external tool is there to check our files independently (on
-// POSIX systems that have it installed; Windows has no such tools).
-inline bool ToolAvailable(const std::string& tool) {
-  if (!test::HasShell())
-    return false;
-  int status = 0;
-  RunCommand("command -v " + tool + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
-// A picture whose pixels all differ in a way that shows swapped channels,
-// rows or columns. Indexed pictures keep the built-in palette.
-inline TDIB Pattern(int width, int height, int bitCount) {
-  TDIB dib(width, height, bitCount);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t seed = static_cast<uint32_t>(x * 37 + y * 101 + 7);
-      uint32_t value = 0;
-      switch (bitCount) {
-        case 1:
-          value = (x + y) & 1;
-          break;
-        case 4:
-          value = seed & 15;
-          break;
-        case 8:
-          value = seed & 255;
-          break;
-        case 16:
-          value = (seed * 2654435761u) & 0xFFFF;
-          break;
-        case 24:
-          value = (seed * 2654435761u) & 0xFFFFFF;
-          break;
-        default:
-          value = seed * 2654435761u;
-          break;
-      }
-      dib.SetRawAt(x, y, value);
-    }
-  }
-  return dib;
-}
-
-// The bytes of a PNG built chunk by chunk from raw scanlines (each already
-// starting with its filter byte), for files our own writer never makes.
+// One chunk of a PNG built by a test; scanlines start with their filter byte.
 struct TPngChunk {
   std::string Type;
   std::vector<uint8_t> Data;
@@ -143,4 +71,4 @@ inline std::vector<uint8_t> MakePng(uint32_t width, uint32_t height, int bitDept
   return out;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::test
