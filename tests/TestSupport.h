@@ -124,10 +124,22 @@ struct CliRun {
   std::string Err;  // standard error, when it does not join Out
 };
 
+// Text a program printed, with Windows' line ends (a console program's
+// text output ends its lines with CR LF there) as "\n".
+inline std::string PrintedText(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+      text += static_cast<char>(bytes[i]);
+  }
+  return text;
+}
+
 #ifdef QV_CLI_PATH
 // Runs the built command-line tool with the arguments (split into words as
 // a shell would, quotes included); its standard error joins Out when
-// withStderr is set, else it goes to Err.
+// withStderr is set, else it goes to Err. Lines end in "\n" on every system.
 inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
   CliRun run;
   const std::string scratch = MakeTempFolder("qvcli-");
@@ -135,12 +147,9 @@ inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
   options.OutFile = scratch + "/out";
   options.ErrFile = withStderr ? options.OutFile : scratch + "/err";
   run.Status = TProcess(QV_CLI_PATH, SplitWords(arguments), options).Wait().Status;
-  const std::vector<uint8_t> out = ReadAll(options.OutFile);
-  run.Out.assign(out.begin(), out.end());
-  if (!withStderr) {
-    const std::vector<uint8_t> err = ReadAll(options.ErrFile);
-    run.Err.assign(err.begin(), err.end());
-  }
+  run.Out = PrintedText(ReadAll(options.OutFile));
+  if (!withStderr)
+    run.Err = PrintedText(ReadAll(options.ErrFile));
   RemoveTree(scratch);
   return run;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "imagelib/Palette.h"
 #include "imagelib/Wil.h"
@@ -583,8 +585,13 @@ bool TGameImages::ReadWasConsistent(const TOpenedFiles& files) const {
 
 void TGameImages::ReadConsistently(const std::function<TOpenedFiles()>& read,
                                    const std::function<void()>& drop) {
-  constexpr int kAttempts = 3;
+  // A writer saving again and again can overtake a slow reader (a loaded
+  // machine, a slow disk or file system) a few times in a row; later tries
+  // leave it a moment to finish its save first.
+  constexpr int kAttempts = 8;
   for (int attempt = 1;; ++attempt) {
+    if (attempt > 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(attempt - 3));
     CompleteInterruptedSave();
     const TOpenedFiles files = read();
     if (!FInitialized)

@@ -104,6 +104,30 @@ bool ReplacementUnderWay(const std::string& path) {
   return true;
 }
 
+// A name whose file is being replaced while another program holds the old
+// one open is missing for an instant (see RenameOver): an open that finds
+// it missing waits, at most a second, until the new file has the name.
+// When no replacement is seen it looks once more, since one may have ended
+// between the failed open and the look.
+template <class TOpen>
+HANDLE WaitOutReplacement(HANDLE handle, const std::string& path, const TOpen& open) {
+  const ULONGLONG until = GetTickCount64() + 1000;
+  while (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    const bool underWay = ReplacementUnderWay(path);
+    if (underWay) {
+      if (GetTickCount64() >= until) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        break;
+      }
+      Sleep(1);
+    }
+    handle = open();
+    if (!underWay)
+      break;
+  }
+  return handle;
+}
+
 // The whole-file rename with POSIX semantics (Windows 10 1809 and later, on
 // NTFS): the name moves to the new file at once even while other programs
 // hold the old one open, exactly as rename() does.
@@ -158,18 +182,13 @@ TNativeFile OpenFile(const std::string& path, TOpenMode mode) {
       break;
   }
   const std::wstring wide = WidePath(path);
-  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  // A file that is being replaced while someone holds it open is missing
-  // for an instant (see RenameOver); its new copy is there a moment later.
-  for (int wait = 0;
-       handle == INVALID_HANDLE_VALUE && disposition == OPEN_EXISTING &&
-       GetLastError() == ERROR_FILE_NOT_FOUND && wait < 200 && ReplacementUnderWay(path);
-       ++wait) {
-    Sleep(1);
-    handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
+  const auto open = [&] {
+    return CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  HANDLE handle = open();
+  if (disposition == OPEN_EXISTING)
+    handle = WaitOutReplacement(handle, path, open);
   if (handle == INVALID_HANDLE_VALUE)
     return Failed(kNoFile);
   if (mode == TOpenMode::Truncate && !SetFileSize(Native(handle), 0)) {
@@ -258,7 +277,8 @@ bool SyncFile(TNativeFile file) {
 TFileStatus StatusOf(const std::string& path, bool followLinks) {
   if (path.empty())
     return {};
-  const HANDLE handle = OpenForInfo(path, followLinks);
+  const HANDLE handle = WaitOutReplacement(OpenForInfo(path, followLinks), path,
+                                           [&] { return OpenForInfo(path, followLinks); });
   if (handle == INVALID_HANDLE_VALUE)
     return Failed(TFileStatus{});
   const TFileStatus status = FromHandle(handle, !followLinks);

@@ -258,8 +258,9 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
     const auto child = test::StartRole("commit-grow-and-shrink", {kind.Name, path, "64", "64"});
     int changing = 0;
     for (int round = 0; round < 60; ++round) {
-      auto library = OpenKind(path, kind);
-      ASSERT_TRUE(library) << kind.Name;
+      auto opened = OpenLibraryFile(path, kind.Type, "kestrovel");
+      auto library = std::move(opened.Library);
+      ASSERT_TRUE(library) << kind.Name << " round " << round << ": " << opened.Message();
       EXPECT_EQ(library->DamageReason(), "") << kind.Name << " round " << round;
       changing += !library->ReadOnlyReason().empty();
       for (int i = 0; i < library->ImageCount(); ++i)

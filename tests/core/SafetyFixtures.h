@@ -182,8 +182,8 @@ class TToolProcess {
       m_process.reset();
     }
     const Bytes out = test::ReadAll(m_out), err = test::ReadAll(m_err);
-    run.Out.assign(out.begin(), out.end());
-    run.Err.assign(err.begin(), err.end());
+    run.Out = PrintedText(out);
+    run.Err = PrintedText(err);
     platform::RemoveFile(m_out);
     platform::RemoveFile(m_err);
     return run;

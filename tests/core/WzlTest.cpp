@@ -439,7 +439,11 @@ TEST_F(WzlTest, IndexNameMatchesInAnyCase) {
   const TDIB colour = Pattern(6, 5, 8);
   const std::string path = WriteLibrary(
       {Concat(Head(3, 6, 5, 4, 4, 0), Bytes(colour.PBits(), colour.PBits() + 40))}, "Hero.wzl");
-  std::filesystem::rename(TWzl::IndexFileName(path), PathOf("hero.wzx"));
+  // Written anew rather than renamed: a rename that changes only the letter
+  // case keeps the old name on Windows.
+  const Bytes index = ReadFileBytes(TWzl::IndexFileName(path));
+  ASSERT_TRUE(platform::RemoveFile(TWzl::IndexFileName(path)));
+  WriteBytes(PathOf("hero.wzx"), index);
   TWzl wzl(path);
   wzl.Initialize();
   ASSERT_EQ(wzl.ImageCount(), 1);
