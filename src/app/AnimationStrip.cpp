@@ -1,6 +1,7 @@
 #include "app/AnimationStrip.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -13,18 +14,16 @@ namespace qv {
 
 namespace {
 
-QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setIcon(parent->style()->standardIcon(icon));
-  button->setToolTip(tip);
   button->setAutoRaise(true);
   return button;
 }
 
-QSpinBox* MakeNumber(QWidget* parent, int low, int high, const QString& tip) {
+QSpinBox* MakeNumber(QWidget* parent, int low, int high) {
   auto* box = new QSpinBox(parent);
   box->setRange(low, high);
-  box->setToolTip(tip);
   box->setButtonSymbols(QAbstractSpinBox::NoButtons);
   box->setAlignment(Qt::AlignRight);
   return box;
@@ -35,21 +34,21 @@ QSpinBox* MakeNumber(QWidget* parent, int low, int high, const QString& tip) {
 TAnimationStrip::TAnimationStrip(QWidget* parent)
     : QWidget(parent),
       PlayButton(new QToolButton(this)),
-      StepBack(MakeButton(this, QStyle::SP_MediaSkipBackward, QString::fromUtf8("上一帧 (,)"))),
-      StepForward(MakeButton(this, QStyle::SP_MediaSkipForward, QString::fromUtf8("下一帧 (.)"))),
-      EditFrom(MakeNumber(this, 0, 0, QString::fromUtf8("播放的第一张图片"))),
-      EditTo(MakeNumber(this, 0, 0, QString::fromUtf8("播放的最后一张图片"))),
-      CheckLoop(new QCheckBox(QString::fromUtf8("循环"), this)),
-      EditFps(MakeNumber(this, TAnimationSequencer::kMinFps, TAnimationSequencer::kMaxFps,
-                         QString::fromUtf8("每秒播放的帧数"))),
-      Timer(new QTimer(this)) {
+      StepBack(MakeButton(this, QStyle::SP_MediaSkipBackward)),
+      StepForward(MakeButton(this, QStyle::SP_MediaSkipForward)),
+      EditFrom(MakeNumber(this, 0, 0)),
+      EditTo(MakeNumber(this, 0, 0)),
+      CheckLoop(new QCheckBox(this)),
+      EditFps(MakeNumber(this, TAnimationSequencer::kMinFps, TAnimationSequencer::kMaxFps)),
+      Timer(new QTimer(this)),
+      m_fromLabel(new QLabel(this)),
+      m_toLabel(new QLabel(this)),
+      m_fpsLabel(new QLabel(this)) {
   PlayButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   PlayButton->setAutoRaise(true);
-  PlayButton->setToolTip(QString::fromUtf8("播放或暂停所选范围的动画 (空格)"));
   EditFrom->setFixedWidth(52);
   EditTo->setFixedWidth(52);
   EditFps->setFixedWidth(34);
-  CheckLoop->setToolTip(QString::fromUtf8("播放到最后一帧后从头再来"));
   m_sequencer.SetFps(10);
   EditFps->setValue(m_sequencer.Fps());
   CheckLoop->setChecked(m_sequencer.Loop());
@@ -61,16 +60,17 @@ TAnimationStrip::TAnimationStrip(QWidget* parent)
   layout->addWidget(StepBack);
   layout->addWidget(StepForward);
   layout->addSpacing(4);
-  layout->addWidget(new QLabel(QString::fromUtf8("从"), this));
+  layout->addWidget(m_fromLabel);
   layout->addWidget(EditFrom);
-  layout->addWidget(new QLabel(QString::fromUtf8("到"), this));
+  layout->addWidget(m_toLabel);
   layout->addWidget(EditTo);
   layout->addSpacing(4);
   layout->addWidget(CheckLoop);
   layout->addSpacing(4);
   layout->addWidget(EditFps);
-  layout->addWidget(new QLabel(QString::fromUtf8("帧/秒"), this));
+  layout->addWidget(m_fpsLabel);
 
+  RetranslateUi();
   connect(PlayButton, &QToolButton::clicked, this, &TAnimationStrip::TogglePlay);
   connect(StepBack, &QToolButton::clicked, this, [this] { Step(-1); });
   connect(StepForward, &QToolButton::clicked, this, [this] { Step(1); });
@@ -174,13 +174,34 @@ void TAnimationStrip::TimerTick() {
     Pause();  // a range played once has reached its end
 }
 
+void TAnimationStrip::RetranslateUi() {
+  PlayButton->setToolTip(tr("播放或暂停所选范围的动画 (空格)"));
+  StepBack->setToolTip(tr("上一帧 (,)"));
+  StepForward->setToolTip(tr("下一帧 (.)"));
+  EditFrom->setToolTip(tr("播放的第一张图片"));
+  EditTo->setToolTip(tr("播放的最后一张图片"));
+  CheckLoop->setText(tr("循环"));
+  CheckLoop->setToolTip(tr("播放到最后一帧后从头再来"));
+  EditFps->setToolTip(tr("每秒播放的帧数"));
+  m_fromLabel->setText(tr("从"));
+  m_toLabel->setText(tr("到"));
+  m_fpsLabel->setText(tr("帧/秒"));
+  UpdatePlayButton();
+}
+
+void TAnimationStrip::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QWidget::changeEvent(event);
+}
+
 QString TAnimationStrip::FrameText() const {
-  return QString::fromUtf8("帧 %1/%2").arg(m_sequencer.Position()).arg(m_sequencer.Count());
+  return tr("帧 %1/%2").arg(m_sequencer.Position()).arg(m_sequencer.Count());
 }
 
 void TAnimationStrip::UpdatePlayButton() {
   const bool playing = m_sequencer.Playing();
-  PlayButton->setText(QString::fromUtf8(playing ? "暂停" : "播放"));
+  PlayButton->setText(playing ? tr("暂停") : tr("播放"));
   PlayButton->setIcon(
       style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }

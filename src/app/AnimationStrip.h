@@ -59,7 +59,12 @@ class TAnimationStrip : public QWidget {
   // Frames per second or loop changed.
   void OptionsChanged();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  // Sets every caption and tooltip in the language shown.
+  void RetranslateUi();
   void TimerTick();
   void UpdatePlayButton();
   // Takes the range of the fields into the sequencer.
@@ -67,6 +72,9 @@ class TAnimationStrip : public QWidget {
 
   TAnimationSequencer m_sequencer;
   int m_count = 0;
+  QLabel* m_fromLabel;  // "从"
+  QLabel* m_toLabel;    // "到"
+  QLabel* m_fpsLabel;   // "帧/秒"
 };
 
 }  // namespace qv

@@ -1,12 +1,9 @@
 #include "app/Application.h"
 
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <exception>
 
-#include "app/AppState.h"
+#include "app/Translation.h"
 #include "ops/ErrorLog.h"
 
 namespace qv {
@@ -24,24 +21,27 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+void TApplication::SetLogFolder(const std::string& folder) {
+  m_logFolder = folder;
+}
+
 void TApplication::LogUnhandled(const char* message) {
-  WriteLog(g_sAppDir, message, true);
+  if (m_logFolder.empty()) {
+    WriteLog(message, true);
+  } else {
+    WriteLog(m_logFolder, message, true);
+  }
 }
 
 void TApplication::ApplyAppearance(QApplication& app) {
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QStringLiteral("qtbase_zh_CN"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(translator);
-  }
+  ApplyLanguage(TLanguage::Chinese);
   // The window font: a Song face at 12 pixels, falling back to the CJK sans
   // serif face that the install brings.
-  QFont font = QApplication::font();
+  QFont font = app.font();
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
                     QStringLiteral("Noto Sans CJK")});
   font.setPixelSize(12);
-  QApplication::setFont(font);
+  app.setFont(font);
 }
 
 }  // namespace qv

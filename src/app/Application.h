@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <string>
 
 namespace qv {
 
@@ -14,11 +15,19 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Loads Qt's Chinese translations (standard buttons read "确定", "取消")
-  // and sets the window font. Tests call it on their own application object.
+  // Starts in Chinese (Qt's standard buttons read "确定", "取消"; the
+  // program's language is chosen later, ApplyLanguage) and sets the window
+  // font. Tests call it on their own application object.
   static void ApplyAppearance(QApplication& app);
-  // Writes one unhandled error to the log in g_sAppDir.
-  static void LogUnhandled(const char* message);
+  // The folder of the error log (the program folder, with a trailing
+  // delimiter); until it is set the log goes to the program folder that
+  // ResolveAppDir gives.
+  void SetLogFolder(const std::string& folder);
+  // Writes one unhandled error to the log.
+  void LogUnhandled(const char* message);
+
+ private:
+  std::string m_logFolder;
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "app/EditActions.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 #include <limits>
 
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -31,6 +31,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/XYDlg.h"
 #include "ops/CreateLibrary.h"
 #include "ops/CropEntries.h"
@@ -38,6 +39,7 @@
 #include "ops/EntryOffset.h"
 #include "ops/ErrorLog.h"
 #include "ops/SingleImport.h"
+#include "session/BusyGuard.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -52,26 +54,37 @@ QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
   return dialog;
 }
 
-const QStringList kPictureFilters = {QString::fromUtf8("PNG文件 (*.PNG *.png)"),
-                                     QString::fromUtf8("BMP文件 (*.bmp *.BMP)"),
-                                     QString::fromUtf8("TGA文件 (*.TGA *.tga)")};
-const QStringList kExportFilters = {QString::fromUtf8("PNG 文件 (*.PNG *.png)"),
-                                    QString::fromUtf8("BMP 文件 (*.BMP *.bmp)"),
-                                    QString::fromUtf8("TGA 文件 (*.TGA *.tga)")};
+QStringList PictureFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP文件 (*.bmp *.BMP)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA文件 (*.TGA *.tga)")};
+}
+
+// By the item position of the export formats (PNG, BMP, TGA).
+QStringList ExportFilters() {
+  return {QCoreApplication::translate("qv::TEditActions", "PNG 文件 (*.PNG *.png)"),
+          QCoreApplication::translate("qv::TEditActions", "BMP 文件 (*.BMP *.bmp)"),
+          QCoreApplication::translate("qv::TEditActions", "TGA 文件 (*.TGA *.tga)")};
+}
 
 }  // namespace
 
 TEditActions::TEditActions(TfrmMain& main)
     : m_main(main),
+      m_session(main.Session()),
       m_opd1(MakeFileDialog(&main, QFileDialog::AcceptOpen)),
       m_saveDialog1(MakeFileDialog(&main, QFileDialog::AcceptSave)),
       m_saveDialog2(MakeFileDialog(&main, QFileDialog::AcceptSave)) {
   m_opd1->setFileMode(QFileDialog::ExistingFile);
-  m_opd1->setNameFilters(kPictureFilters);
-  m_saveDialog1->setWindowTitle(QString::fromUtf8("保存为图片文件"));
-  m_saveDialog1->setNameFilters(kExportFilters);
+  RetranslateUi();
   // The creation dialog asks before a new library replaces an existing
   // file (the creation is then told it may replace it).
+}
+
+void TEditActions::RetranslateUi() {
+  m_opd1->setNameFilters(PictureFilters());
+  m_saveDialog1->setWindowTitle(QCoreApplication::translate("qv::TEditActions", "保存为图片文件"));
+  m_saveDialog1->setNameFilters(ExportFilters());
 }
 
 void TEditActions::Connect() {
@@ -97,34 +110,32 @@ void TEditActions::Connect() {
 }
 
 bool TEditActions::LibraryReady() const {
-  return g_GameImages && !g_boBusy;
+  return m_session.GameImages && !m_session.boBusy;
 }
 
 void TEditActions::ToolButtonCreateFileClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
-  TBusyGuard busy;
+  TBusyGuard busy(m_session);
   TFrmCreateData* dialog = m_main.Forms().FrmCreateData;
   if (dialog->exec() != QDialog::Accepted)
     return;
-  TCreateParams params;
-  params.Kind = static_cast<TCreateKind>(dialog->RadioGroup->ItemIndex());
+  TCreateParams params = dialog->Params();
   QString title;
   QString filter;
   switch (params.Kind) {
     case TCreateKind::Wil:
-      title = QString::fromUtf8("创建Wil文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wil *.wil)");
-      params.BitCount = CreateBitCountFromItem(dialog->RadioGroupBitCount->ItemIndex());
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wil文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wil *.wil)");
       break;
     case TCreateKind::Wzl:
-      title = QString::fromUtf8("创建Wzl文件");
-      filter = QString::fromUtf8("游戏图片资源文件 (*.Wzl *.wzl)");
+      title = QCoreApplication::translate("qv::TEditActions", "创建Wzl文件");
+      filter = QCoreApplication::translate("qv::TEditActions", "游戏图片资源文件 (*.Wzl *.wzl)");
       break;
     case TCreateKind::Pak:
-      title = QString::fromUtf8("创建Pak文件");
-      filter = QString::fromUtf8("[quorvane.dev] 资源文件 (*.Pak *.pak)");
-      params.Password = dialog->EditPassWord->text().toStdString();
+      title = QCoreApplication::translate("qv::TEditActions", "创建Pak文件");
+      filter =
+          QCoreApplication::translate("qv::TEditActions", "[quorvane.dev] 资源文件 (*.Pak *.pak)");
       if (params.Password.empty())
         params.Password = "kestrovel";
       break;
@@ -152,12 +163,12 @@ void TEditActions::ToolButtonCreateFileClick() {
   params.Overwrite = true;  // the save dialog asked before an existing file
   const TCreateResult result = CreateLibrary(params);
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+    WriteLog(m_session.sAppDir, result.Error, true);
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonPassWordClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   m_main.Forms().FrmPassword->Open();
 }
@@ -179,63 +190,50 @@ void TEditActions::ToolButtonAddClick() {
   if (RefuseReadOnlyEdit(m_main))
     return;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     if (m_opd1->exec() == QDialog::Accepted) {
       const QStringList files = m_opd1->selectedFiles();
       if (!files.isEmpty() && !files.first().isEmpty())
         m_main.Undo().Record("导入", [&] { ImportPicture(files.first()); });
     }
   }
-  m_main.StatusRefresh(g_nSelectIndex);
+  m_main.StatusRefresh(m_session.nSelectIndex);
 }
 
 void TEditActions::ImportPicture(const QString& fileName) {
-  TGameImages& library = *g_GameImages;
+  TGameImages& library = *m_session.GameImages;
   // Brought to the library's bit count where the library keeps one; a
   // picture of 4 pixels or fewer becomes 1 × 1.
   TImportImage picture = LoadSinglePicture(library, fileName.toStdString());
   if (!picture.Image) {
     // A picture that cannot be read is a failed import, said as such.
-    WriteLog(g_sAppDir, picture.Error, true);
-    ShowMessage(&m_main, QString::fromUtf8(kImportFailed), QString::fromStdString(picture.Error));
+    WriteLog(m_session.sAppDir, picture.Error, true);
+    ShowMessage(&m_main, ResultText(kImportFailed), QString::fromStdString(picture.Error));
     return;
   }
   TfrmInPutDlg* dialog = m_main.Forms().frmInPutDlg;
   dialog->ShowCompression(library.ImageType() == TImageType::t_Kestrovel);
   if (dialog->exec() != TfrmInPutDlg::kModalOk)
     return;
-  TSingleImportParams params;
+  TSingleImportParams params = dialog->Params();
   params.Target = m_main.CurrentEntry();
-  params.Offset = {dialog->EditX->value(), dialog->EditY->value()};
-  params.Compress = dialog->RadioGroup1->ItemIndex() == 1;
-  switch (dialog->RadioGroup->ItemIndex()) {
-    case 0:  // "覆盖图片"
-      params.Mode = TImportMode::Overwrite;
-      break;
-    case 1:  // "插入图片"
-      params.Mode = TImportMode::Insert;
-      break;
-    default:  // "尾部添加"
-      params.Mode = TImportMode::Append;
-      break;
-  }
   const TSingleImportResult result = ImportSinglePicture(library, picture, params);
   // After a failed save the library shows its files as they are again.
   m_main.RefreshGrid();
   if (!result.Ok)
-    WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+    WriteLog(m_session.sAppDir, result.Error, true);
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
 }
 
 void TEditActions::ToolButtonSaveBMPClick() {
   if (!LibraryReady())
     return;
-  TBusyGuard busy;
+  TBusyGuard busy(m_session);
   const int current = m_main.CurrentEntry();
-  if (current >= g_GameImages->ImageCount())
+  if (current >= m_session.GameImages->ImageCount())
     return;
   const auto formatOf = [this] {
-    const int i = kExportFilters.indexOf(m_saveDialog1->selectedNameFilter());
+    const int i = ExportFilters().indexOf(m_saveDialog1->selectedNameFilter());
     return i < 0 ? TSingleFormat::Png : static_cast<TSingleFormat>(i);
   };
   const QString number = QString::asprintf("%.5d", current);
@@ -250,10 +248,10 @@ void TEditActions::ToolButtonSaveBMPClick() {
   const QString fileName = QFileInfo(files.first()).absolutePath() + QLatin1Char('/') + number +
                            QString::fromLatin1(SingleFormatExtension(format));
   const TSingleExportResult result =
-      ExportSingleEntry(*g_GameImages, current, fileName.toStdString(), format);
+      ExportSingleEntry(*m_session.GameImages, current, fileName.toStdString(), format);
   if (!result.Ok() && !result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()));
+    WriteLog(m_session.sAppDir, result.Error, true);
+  ShowMessage(&m_main, ResultText(result.Message()));
 }
 
 void TEditActions::ToolButtonAddManyClick() {
@@ -262,12 +260,13 @@ void TEditActions::ToolButtonAddManyClick() {
   if (RefuseReadOnlyEdit(m_main))
     return;
   m_main.Undo().Record("批量导入",
-                       [this] { m_main.Forms().frmInPutManyDlg->Open(g_nSelectIndex); });
-  m_main.StatusRefresh(g_nSelectIndex);
+                       [this] { m_main.Forms().frmInPutManyDlg->Open(m_session.nSelectIndex); });
+  m_main.StatusRefresh(m_session.nSelectIndex);
 }
 
 TEntryRange TEditActions::GridSelection() const {
-  return m_main.Grid()->SelectedRange(g_GameImages ? g_GameImages->ImageCount() : 0);
+  return m_main.Grid()->SelectedRange(m_session.GameImages ? m_session.GameImages->ImageCount()
+                                                           : 0);
 }
 
 void TEditActions::ToolButtonSaveManyBMPClick() {
@@ -278,20 +277,22 @@ void TEditActions::ToolButtonSaveManyBMPClick() {
   if (!selected.Empty()) {
     m_main.Forms().frmOutPutDlg->Open(selected.First, selected.Last);
   } else {
-    m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(), g_GameImages->ImageCount() - 1);
+    m_main.Forms().frmOutPutDlg->Open(m_main.CurrentEntry(),
+                                      m_session.GameImages->ImageCount() - 1);
   }
 }
 
 bool TEditActions::ApplyOffset(int entry, TPoint point) {
   TOffsetResult result;
-  m_main.Undo().Record("坐标", [&] { result = SetEntryOffset(*g_GameImages, entry, point); });
+  m_main.Undo().Record("坐标",
+                       [&] { result = SetEntryOffset(*m_session.GameImages, entry, point); });
   if (result.Ok)
     return true;
   // The file keeps the old offset (a library changed by another program was
   // read again: show it as it is).
-  WriteLog(g_sAppDir, result.Error, true);
-  m_main.StatusRefresh(std::min(entry, std::max(g_GameImages->ImageCount() - 1, 0)));
-  ShowMessage(&m_main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+  WriteLog(m_session.sAppDir, result.Error, true);
+  m_main.StatusRefresh(std::min(entry, std::max(m_session.GameImages->ImageCount() - 1, 0)));
+  ShowMessage(&m_main, ResultText(result.Message()), QString::fromStdString(result.Error));
   return false;
 }
 
@@ -303,23 +304,22 @@ void TEditActions::ToolButtonXYClick() {
   bool stored = false;
   const int current = m_main.CurrentEntry();
   {
-    TBusyGuard busy;
-    if (current >= g_GameImages->ImageCount())
+    TBusyGuard busy(m_session);
+    if (current >= m_session.GameImages->ImageCount())
       return;
-    const TPoint point = g_GameImages->GetPoint(current);
+    const TPoint point = m_session.GameImages->GetPoint(current);
     TfrmXYDlg* dialog = m_main.Forms().frmXYDlg;
-    dialog->EditX->setValue(point.X);
-    dialog->EditY->setValue(point.Y);
+    dialog->SetPoint(point);
     if (dialog->exec() != TfrmXYDlg::kModalOk)
       return;
-    stored = ApplyOffset(current, TPoint{dialog->EditX->value(), dialog->EditY->value()});
+    stored = ApplyOffset(current, dialog->Point());
   }
   if (!stored)
     return;
   // The preview (in the anchor view, its place) and the status line show
   // the new offset at once.
   m_main.StatusRefresh(current);
-  ShowMessage(&m_main, QString::fromUtf8(kOffsetChanged));
+  ShowMessage(&m_main, ResultText(kOffsetChanged));
 }
 
 void TEditActions::MoveOffset(int dx, int dy) {
@@ -328,11 +328,11 @@ void TEditActions::MoveOffset(int dx, int dy) {
   if (RefuseReadOnlyEdit(m_main))
     return;
   const int entry = m_main.Preview()->ShownEntry();
-  if (entry < 0 || entry >= g_GameImages->ImageCount())
+  if (entry < 0 || entry >= m_session.GameImages->ImageCount())
     return;
   {
-    TBusyGuard busy;
-    const TPoint now = g_GameImages->GetPoint(entry);
+    TBusyGuard busy(m_session);
+    const TPoint now = m_session.GameImages->GetPoint(entry);
     // Offsets are stored as signed 16-bit numbers.
     constexpr int64_t kLow = std::numeric_limits<int16_t>::min();
     constexpr int64_t kHigh = std::numeric_limits<int16_t>::max();
@@ -355,22 +355,22 @@ void TEditActions::ToolButtonDelClick() {
     if (!selected.Empty()) {
       m_main.Forms().frmDelDlg->Open(selected.First, selected.Last);
     } else {
-      m_main.Forms().frmDelDlg->Open(g_nSelectIndex);
+      m_main.Forms().frmDelDlg->Open(m_session.nSelectIndex);
     }
   });
-  if (!g_GameImages)
+  if (!m_session.GameImages)
     return;
-  if (g_nSelectIndex < 0) {
-    m_main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  if (m_session.nSelectIndex < 0) {
+    m_main.Status()->SetText(2, QStringLiteral("0/%1").arg(m_session.GameImages->ImageCount()));
     m_main.Status()->SetText(3, QString());
     m_main.RefreshGrid();
   } else {
-    m_main.StatusRefresh(g_nSelectIndex);
+    m_main.StatusRefresh(m_session.nSelectIndex);
   }
 }
 
 void TEditActions::ToolButtonConvertDataClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   m_main.Forms().frmConvertDlg->Open();
 }
@@ -389,21 +389,20 @@ void TEditActions::RzToolButtonChangeImageSizeClick() {
       // the whole library: one update, its progress and its stop button.
       result = CropWithProgress(selected.First, selected.Last, false);
     } else {
-      TBusyGuard busy;
-      result = CropEntry(*g_GameImages, current);
+      TBusyGuard busy(m_session);
+      result = CropEntry(*m_session.GameImages, current);
     }
   });
   m_main.StatusRefresh(current);
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(m_session.sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
-  TBusyGuard busy;
+  TBusyGuard busy(m_session);
   TOpenFlow& flow = m_main.OpenFlow();
   TPreviewPane* preview = m_main.Preview();
   TCancelToken cancel;
@@ -420,14 +419,14 @@ TCropResult TEditActions::CropWithProgress(int first, int last, bool all) {
                                                  [&cancel] { cancel.Cancel(); })};
   stop.Button->setEnabled(true);
   stop.Button->show();
-  flow.DoBeginRead(all ? g_GameImages->ImageCount() : last - first + 1);
+  flow.DoBeginRead(all ? m_session.GameImages->ImageCount() : last - first + 1);
   struct TEndRead {
     TOpenFlow& Flow;
     ~TEndRead() { Flow.DoEndRead(); }
   } endRead{flow};
   const TProgressFn progress = [&flow](int, int) { flow.DoRead(); };
-  return all ? CropAllEntries(*g_GameImages, progress, &cancel)
-             : CropEntryRange(*g_GameImages, first, last, progress, &cancel);
+  return all ? CropAllEntries(*m_session.GameImages, progress, &cancel)
+             : CropEntryRange(*m_session.GameImages, first, last, progress, &cancel);
 }
 
 void TEditActions::RzToolButtonChangeImageSizeAllClick() {
@@ -436,15 +435,15 @@ void TEditActions::RzToolButtonChangeImageSizeAllClick() {
   if (RefuseReadOnlyEdit(m_main))
     return;
   TCropResult result;
-  m_main.Undo().Record("优化所有",
-                       [&] { result = CropWithProgress(0, g_GameImages->ImageCount() - 1, true); });
-  m_main.StatusRefresh(g_nSelectIndex);
+  m_main.Undo().Record("优化所有", [&] {
+    result = CropWithProgress(0, m_session.GameImages->ImageCount() - 1, true);
+  });
+  m_main.StatusRefresh(m_session.nSelectIndex);
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(m_session.sAppDir, result.Error, true);
   if (result.Ok())
     m_main.RefreshGrid();
-  ShowMessage(&m_main, QString::fromStdString(result.Message),
-              QString::fromStdString(result.Error));
+  ShowMessage(&m_main, ResultText(result.Message), QString::fromStdString(result.Error));
 }
 
 }  // namespace qv

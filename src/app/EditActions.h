@@ -10,16 +10,20 @@ class QFileDialog;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TfrmMain;
 
 // The tool-bar actions that edit or export the open library, and the
 // buttons that open the other dialogs. Each runs on the GUI thread with
-// g_boBusy set for its length and does nothing while another one runs.
+// the session busy for its length and does nothing while another one runs.
 class TEditActions {
  public:
   explicit TEditActions(TfrmMain& main);
 
   // Wires the tool-bar buttons to the handlers below.
+  // The file dialogs' titles and filters in the language shown.
+  void RetranslateUi();
   void Connect();
 
   void ToolButtonCreateFileClick();            // "新建"
@@ -59,6 +63,7 @@ class TEditActions {
   TEntryRange GridSelection() const;
 
   TfrmMain& m_main;
+  TEditorSession& m_session;
   QFileDialog* m_opd1;
   QFileDialog* m_saveDialog1;
   QFileDialog* m_saveDialog2;

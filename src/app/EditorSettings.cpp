@@ -75,7 +75,15 @@ TEditorSettings TEditorSettings::Load(const QString& file) {
   s.Fps = IntIn(settings, "animation/fps", s.Fps, TAnimationSequencer::kMinFps,
                 TAnimationSequencer::kMaxFps);
   s.Loop = BoolIn(settings, "animation/loop", s.Loop);
+  // An unknown value is as good as none: the system's language.
+  const QString language = settings.value(QStringLiteral("interface/language")).toString();
+  if (LanguageFromName(language))
+    s.Language = language.trimmed();
   return s;
+}
+
+TLanguage TEditorSettings::ShownLanguage(const QLocale& system) const {
+  return LanguageFromName(Language).value_or(SystemLanguage(system));
 }
 
 bool TEditorSettings::Save(const QString& file) const {
@@ -93,6 +101,10 @@ bool TEditorSettings::Save(const QString& file) const {
                     QLatin1String(ThumbnailSizeName(ThumbnailSize)));
   settings.setValue(QStringLiteral("animation/fps"), Fps);
   settings.setValue(QStringLiteral("animation/loop"), Loop);
+  if (Language.isEmpty())
+    settings.remove(QStringLiteral("interface/language"));
+  else
+    settings.setValue(QStringLiteral("interface/language"), Language);
   settings.sync();
   return settings.status() == QSettings::NoError;
 }

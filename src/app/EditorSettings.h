@@ -6,6 +6,7 @@
 
 #include "app/PreviewView.h"
 #include "app/ThumbnailSize.h"
+#include "app/Translation.h"
 
 namespace qv {
 
@@ -25,11 +26,16 @@ struct TEditorSettings {
   TThumbnailSize ThumbnailSize = TThumbnailSize::Medium;
   int Fps = 10;
   bool Loop = true;
+  // The language chosen in the editor ("zh_CN" or "en"); empty: follow the
+  // system's locale.
+  QString Language;
 
   // The settings file of a program folder (with its trailing delimiter).
   static QString FileIn(const std::string& appDir);
   // Reads the file; missing or unreadable values keep their defaults.
   static TEditorSettings Load(const QString& file);
+  // The language to show: the one chosen, else the system's.
+  TLanguage ShownLanguage(const QLocale& system) const;
   // Writes every value; false when the file could not be written (the
   // editor then simply starts with the defaults next time).
   bool Save(const QString& file) const;

@@ -18,8 +18,7 @@ std::string EntryTooltip(TGameImages& library, int entry) {
     if (graphic == nullptr)
       return {};
     const TPoint offset = library.GetPoint(entry);
-    std::string text = Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry, graphic->Width(),
-                              graphic->Height(), offset.X, offset.Y);
+    std::string text = SpriteLine(entry, graphic->Width(), graphic->Height(), offset.X, offset.Y);
     const std::optional<std::string> format = EntryKindLine(library, entry);
     text += '\n';
     text += format ? *format : OpenKindLine(library);

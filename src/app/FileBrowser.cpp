@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace qv {
+
+void TFileBrowser::RetranslateUi() {
+  m_list->setToolTip(tr("Ctrl + F 查找文件"));
+}
+
+void TFileBrowser::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QSplitter::changeEvent(event);
+}
 
 TFileBrowser::TFileBrowser(QWidget* parent)
     : QSplitter(Qt::Vertical, parent),
@@ -33,7 +44,7 @@ TFileBrowser::TFileBrowser(QWidget* parent)
   m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_tree->setObjectName(QStringLiteral("RzShellTree1"));
   m_list->setObjectName(QStringLiteral("ListBoxFileName"));
-  m_list->setToolTip(QString::fromUtf8("Ctrl + F 查找文件"));
+  RetranslateUi();
   addWidget(m_tree);
   addWidget(m_list);
   setChildrenCollapsible(false);

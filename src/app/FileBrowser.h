@@ -39,7 +39,11 @@ class TFileBrowser : public QSplitter {
   // The user double-clicked a line of the file list.
   void FileDoubleClicked();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void RetranslateUi();
   // Scrolls the folder last selected into view once the tree has its rows.
   void RevealPendingFolder();
   void ScrollTreeTo(const QModelIndex& index);

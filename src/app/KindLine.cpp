@@ -1,5 +1,7 @@
 #include "app/KindLine.h"
 
+#include <QCoreApplication>
+
 #include "imagelib/GameImages.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
@@ -7,9 +9,20 @@
 
 namespace qv {
 
+namespace {
+
+std::string Depth(int bits) {
+  return (bits < 16 ? QCoreApplication::translate("qv::KindLine", "%1位色")
+                    : QCoreApplication::translate("qv::KindLine", "%1位真彩"))
+      .arg(bits)
+      .toStdString();
+}
+
+}  // namespace
+
 std::string OpenKindLine(const TGameImages& library) {
   const int bits = library.BitCount();
-  const std::string depth = std::to_string(bits) + (bits < 16 ? "位色" : "位真彩");
+  const std::string depth = Depth(bits);
   switch (library.ImageType()) {
     case TImageType::t_Wil:
       return "Wil " + depth;
@@ -23,42 +36,66 @@ std::string OpenKindLine(const TGameImages& library) {
   return {};
 }
 
-const char* PixelFormatText(int pixelFormat) {
+std::optional<std::string> PixelFormatText(int pixelFormat) {
+  int bits = 0;
   switch (pixelFormat) {
     case 3:
-      return "8位色";
+      bits = 8;
+      break;
     case 4:
     case 5:
-      return "16位色";
+      bits = 16;
+      break;
     case 6:
-      return "24位色";
+      bits = 24;
+      break;
     case 7:
-      return "32位色";
+      bits = 32;
+      break;
     default:
-      return nullptr;
+      return std::nullopt;
   }
+  return QCoreApplication::translate("qv::KindLine", "%1位色").arg(bits).toStdString();
+}
+
+std::string SpriteLine(int entry, int width, int height, int x, int y) {
+  return QCoreApplication::translate("qv::KindLine", "序号:%1 宽:%2 高:%3 偏移坐标:%4,%5")
+      .arg(entry, 5, 10, QLatin1Char('0'))
+      .arg(width)
+      .arg(height)
+      .arg(x)
+      .arg(y)
+      .toStdString();
 }
 
 std::optional<std::string> EntryKindLine(TGameImages& library, int entry) {
   if (auto* pak = dynamic_cast<TKestrovel*>(&library)) {
     if (pak->m_bfType == 0)
-      return Format("Pak(1) %d位色", pak->BitCount());
+      return "Pak(1) " + QCoreApplication::translate("qv::KindLine", "%1位色")
+                             .arg(pak->BitCount())
+                             .toStdString();
     const TPakImageHead* head = pak->GetImageInfo(entry);
     if (head == nullptr)
       return std::string();
-    const char* depth = PixelFormatText(head->PixelFormat);
-    if (depth == nullptr)
+    const std::optional<std::string> depth = PixelFormatText(head->PixelFormat);
+    if (!depth)
       return std::string();
-    return Format("Pak(%d) %s 压缩:%s", pak->m_bfType + 1, depth, BoolToText(head->DataLength > 0));
+    return Format("Pak(%d) %s ", pak->m_bfType + 1, depth->c_str()) +
+           QCoreApplication::translate("qv::KindLine", "压缩:%1")
+               .arg(QLatin1String(BoolToText(head->DataLength > 0)))
+               .toStdString();
   }
   if (auto* wzl = dynamic_cast<TWzl*>(&library)) {
     const std::optional<TWzlImageHead> head = wzl->GetImageInfo(entry);
     if (!head)
       return std::string();
-    const char* depth = PixelFormatText(head->PixelFormat);
-    if (depth == nullptr)
+    const std::optional<std::string> depth = PixelFormatText(head->PixelFormat);
+    if (!depth)
       return std::nullopt;
-    return Format("Wzl %s 压缩:%s", depth, BoolToText(head->DataLength > 0));
+    return "Wzl " + *depth + " " +
+           QCoreApplication::translate("qv::KindLine", "压缩:%1")
+               .arg(QLatin1String(BoolToText(head->DataLength > 0)))
+               .toStdString();
   }
   return std::nullopt;
 }

@@ -17,7 +17,10 @@ std::string OpenKindLine(const TGameImages& library);
 std::optional<std::string> EntryKindLine(TGameImages& library, int entry);
 
 // The text of a per-entry pixel format code 3 … 7 ("8位色" … "32位色"), or
-// nullptr for an unknown code.
-const char* PixelFormatText(int pixelFormat);
+// nothing for an unknown code.
+std::optional<std::string> PixelFormatText(int pixelFormat);
+// The sprite line of status pane 3 and the grid's tooltips:
+// "序号:00012 宽:64 高:48 偏移坐标:-3,7".
+std::string SpriteLine(int entry, int width, int height, int x, int y);
 
 }  // namespace qv

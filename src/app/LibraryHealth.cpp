@@ -1,15 +1,17 @@
 #include "app/LibraryHealth.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
 #include "app/UndoActions.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "ops/RepairLibrary.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
@@ -22,43 +24,52 @@ bool Repairable(const TGameImages& library) {
 
 }  // namespace
 
+QString ReadOnlyLine(const TGameImages& library) {
+  const std::string reason = library.ReadOnlyReason();
+  return reason.empty() ? QString()
+                        : QCoreApplication::translate("qv::LibraryHealth", "只读: ") +
+                              QString::fromStdString(reason);
+}
+
 void ShowLibraryHealth(TfrmMain& main, bool justOpened) {
-  const TGameImages* library = g_GameImages.get();
-  const std::string reason = library ? library->ReadOnlyReason() : std::string();
-  main.Status()->SetText(
-      5, reason.empty() ? QString() : QString::fromUtf8("只读: ") + QString::fromStdString(reason));
+  const TEditorSession& session = main.Session();
+  const TGameImages* library = session.GameImages.get();
+  main.Status()->SetText(5, library ? ReadOnlyLine(*library) : QString());
   main.ToolBar()->ToolButtonRepair->setEnabled(library != nullptr && Repairable(*library));
   if (justOpened && library != nullptr && !library->DamageReason().empty()) {
     QString details = QString::fromStdString(library->DamageReason());
     if (Repairable(*library))
-      details += QString::fromUtf8("\n可用“修复”从数据文件重建索引。");
-    ShowMessage(&main, QString::fromUtf8(kLibraryDamaged), details);
+      details +=
+          QCoreApplication::translate("qv::LibraryHealth", "\n可用“修复”从数据文件重建索引。");
+    ShowMessage(&main, ResultText(kLibraryDamaged), details);
   }
 }
 
 bool RefuseReadOnlyEdit(TfrmMain& main) {
-  if (!g_GameImages || g_GameImages->ReadOnlyReason().empty())
+  const TEditorSession& session = main.Session();
+  if (!session.GameImages || session.GameImages->ReadOnlyReason().empty())
     return false;
-  ShowMessage(&main, QString::fromUtf8(kLibraryReadOnly),
-              QString::fromStdString(g_GameImages->ReadOnlyReason()));
+  ShowMessage(&main, ResultText(kLibraryReadOnly),
+              QString::fromStdString(session.GameImages->ReadOnlyReason()));
   return true;
 }
 
 void RepairOpenLibrary(TfrmMain& main) {
-  if (!g_GameImages || g_boBusy)
+  TEditorSession& session = main.Session();
+  if (!session.GameImages || session.boBusy)
     return;
   TRepairResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(session);
     main.Undo().Record(
-        "修复", [&] { result = RepairLibrary(*g_GameImages); }, TEditHistory::TKind::Repair);
+        "修复", [&] { result = RepairLibrary(*session.GameImages); }, TEditHistory::TKind::Repair);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
+    WriteLog(session.sAppDir, result.Error, true);
   main.RefreshGrid();
-  main.Status()->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  main.Status()->SetText(2, QStringLiteral("0/%1").arg(session.GameImages->ImageCount()));
   ShowLibraryHealth(main, false);
-  ShowMessage(&main, QString::fromUtf8(result.Message()), QString::fromStdString(result.Summary()));
+  ShowMessage(&main, ResultText(result.Message()), QString::fromStdString(result.Summary()));
 }
 
 }  // namespace qv

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 namespace qv {
+
+class TGameImages;
 
 class TfrmMain;
 
@@ -15,6 +19,8 @@ class TfrmMain;
 // damaged library also says so in a message. With no library open both
 // are cleared.
 void ShowLibraryHealth(TfrmMain& main, bool justOpened);
+// The fifth pane's text: "只读: " and the reason, or empty.
+QString ReadOnlyLine(const TGameImages& library);
 
 // For an action about to change the open library: when it may only be
 // viewed, says why in a message and returns true (the action then does

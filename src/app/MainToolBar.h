@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QToolBar>
 
+#include "app/Translation.h"
+
 class QMenu;
 class QShortcut;
 class QToolButton;
@@ -24,6 +26,13 @@ class TMainToolBar : public QToolBar {
   explicit TMainToolBar(QWidget* parent = nullptr);
 
   QMenu* PopupMenuDown() const { return m_popupMenuDown; }
+  // "语言": "中文" and "English", at the end of PopupMenuDown.
+  QMenu* LanguageMenu() const { return m_languageMenu; }
+  // Puts the language menu back at the end of PopupMenuDown (after the
+  // recent files were listed anew).
+  void AppendLanguageMenu();
+  // Sets every caption and tooltip in the language shown.
+  void RetranslateUi();
   // The button with a caption (nullptr when there is none).
   QToolButton* ButtonByCaption(const QString& caption) const;
 
@@ -47,17 +56,28 @@ class TMainToolBar : public QToolBar {
   QToolButton* ToolButtonUndo;
   QToolButton* ToolButtonRedo;
 
+ signals:
+  // A language was chosen in the language menu.
+  void LanguageChosen(qv::TLanguage language);
+  // The captions and tooltips were set anew (the undo tooltips follow).
+  void Retranslated();
+
  protected:
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QToolButton* AddButton(const QString& caption, int glyph, int width);
-  void AddTipsAndShortcuts();
+  QToolButton* AddButton(int glyph, int width);
+  void AddShortcuts();
+  // A tooltip, with the button's keys after it.
+  void SetTip(QToolButton* button, const QString& tip);
   // A button's own shortcut works only while the button shows. For the time
   // it sits in the overflow menu a window shortcut clicks it instead (never
   // both at once, which would make the key ambiguous).
   void KeepKeysInOverflow(QToolButton* button, const QKeySequence& keys);
   QMenu* m_popupMenuDown;
+  QMenu* m_languageMenu;
+  QHash<QToolButton*, int> m_widths;  // each button's usual width
   QHash<QObject*, QPair<QShortcut*, QKeySequence>> m_standIns;
 };
 

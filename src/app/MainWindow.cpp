@@ -18,7 +18,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Application.h"
 #include "app/EditActions.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
@@ -28,6 +28,7 @@
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
+#include "app/Translation.h"
 #include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/ChangePasswordDlg.h"
@@ -55,8 +56,11 @@ constexpr unsigned char kHomePageCode[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0
 
 }  // namespace
 
-TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(parent) {
-  g_sAppDir = IncludeTrailingDelimiter(appDir);
+TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent)
+    : QMainWindow(parent), m_session(appDir) {
+  // Errors that escape an event handler go to this program folder's log.
+  if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+    app->SetLogFolder(m_session.sAppDir);
   setWindowTitle(Caption());
   setAcceptDrops(true);
   BuildLayout();
@@ -73,16 +77,16 @@ TfrmMain::TfrmMain(const std::string& appDir, QWidget* parent) : QMainWindow(par
 }
 
 TfrmMain::~TfrmMain() {
-  g_GameImages.reset();
+  m_session.GameImages.reset();
   // The animation's timer and the view's handlers go before the widgets
   // they refer to.
   m_view.reset();
 }
 
 QString TfrmMain::Caption() {
-  QString caption = QString::fromUtf8("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
+  QString caption = tr("[quorvane.dev 2026-12] 资源编辑器(Wil, Wis, Wzl, Pak) ");
 #ifdef QV_64BIT
-  caption += QString::fromUtf8(" 64位");
+  caption += tr(" 64位");
 #endif
   return caption;
 }
@@ -112,7 +116,7 @@ void TfrmMain::BuildLayout() {
   m_preview = new TPreviewPane(top);
   topLayout->addWidget(m_toolBar);
   topLayout->addWidget(m_preview, 1);
-  m_grid = new TThumbnailGrid(m_splitter1);
+  m_grid = new TThumbnailGrid(m_session, m_splitter1);
   m_grid->setObjectName(QStringLiteral("DrawGrid"));
   m_splitter1->addWidget(top);
   m_splitter1->addWidget(m_grid);
@@ -135,25 +139,32 @@ void TfrmMain::ConnectSignals() {
   connect(m_browser, &TFileBrowser::FileDoubleClicked, this, &TfrmMain::FileListDoubleClick);
   connect(m_grid, &TThumbnailGrid::CellSelected, this, &TfrmMain::DrawGridSelectCell);
   connect(m_preview, &TPreviewPane::TransparentClicked, this,
-          [this] { DrawGridSelectCell(g_nSelectCol, g_nSelectRow); });
+          [this] { DrawGridSelectCell(m_session.nSelectCol, m_session.nSelectRow); });
   m_actions->Connect();
   m_undo->Connect();
   m_view->Connect();
   connect(m_toolBar->RzToolButtonCloseFile, &QToolButton::clicked, this, &TfrmMain::CloseLibrary);
   connect(m_toolBar->ToolButtonHomePage, &QToolButton::clicked, this, &TfrmMain::OpenHomePage);
   connect(m_toolBar->ToolButtonClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(m_toolBar, &TMainToolBar::LanguageChosen, this, &TfrmMain::ChooseLanguage);
 }
 
 void TfrmMain::CreateForms() {
-  m_forms.frmConvertDlg = new TfrmConvertDlg(this);
+  m_forms.frmConvertDlg = new TfrmConvertDlg(m_session, this);
   m_forms.FrmCreateData = new TFrmCreateData(this);
-  m_forms.frmDelDlg = new TfrmDelDlg(this);
+  m_forms.frmDelDlg = new TfrmDelDlg(m_session, this);
   m_forms.frmInPutDlg = new TfrmInPutDlg(this);
-  m_forms.frmInPutManyDlg = new TfrmInPutManyDlg(this);
-  m_forms.frmOutPutDlg = new TfrmOutPutDlg(this);
+  m_forms.frmInPutManyDlg = new TfrmInPutManyDlg(m_session, this);
+  m_forms.frmOutPutDlg = new TfrmOutPutDlg(m_session, this);
   m_forms.frmXYDlg = new TfrmXYDlg(this);
-  m_forms.FrmPassword = new TFrmPassword(this);
-  m_forms.FrmChangePassword = new TFrmChangePassword(*this);
+  m_forms.FrmPassword = new TFrmPassword(m_session, this);
+  m_forms.FrmChangePassword = new TFrmChangePassword(m_session, this);
+  // After a password change the library reads through the main window's
+  // progress bar again.
+  connect(m_forms.FrmChangePassword, &TFrmChangePassword::LibraryReleased, this, [this] {
+    if (m_session.GameImages)
+      m_openFlow->HookReadEvents(*m_session.GameImages);
+  });
 }
 
 void TfrmMain::OpenImageFile(const QString& fileName) {
@@ -161,27 +172,27 @@ void TfrmMain::OpenImageFile(const QString& fileName) {
 }
 
 void TfrmMain::FolderTreeClick() {
-  g_sCurrentDir = m_browser->SelectedFolder().toStdString();
-  if (!g_sCurrentDir.empty())
-    m_browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+  m_session.sCurrentDir = m_browser->SelectedFolder().toStdString();
+  if (!m_session.sCurrentDir.empty())
+    m_browser->ListImageFiles(QString::fromStdString(m_session.sCurrentDir));
 }
 
 void TfrmMain::FileListDoubleClick() {
-  if (g_sCurrentDir.empty())
+  if (m_session.sCurrentDir.empty())
     return;
   const QString line = m_browser->SelectedFileName();
   if (line.isEmpty())
     return;
-  const QString path = QString::fromStdString(IncludeTrailingDelimiter(g_sCurrentDir)) + line;
+  const QString path =
+      QString::fromStdString(IncludeTrailingDelimiter(m_session.sCurrentDir)) + line;
   if (QFileInfo(path).isFile())
     OpenImageFile(path);
 }
 
 void TfrmMain::FindFile() {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(this, QString::fromUtf8("文件查找"), QString::fromUtf8("输入文件名称:"),
-                            QLineEdit::Normal, QString(), &ok);
+  const QString text = QInputDialog::getText(this, tr("文件查找"), tr("输入文件名称:"),
+                                             QLineEdit::Normal, QString(), &ok);
   if (!ok || text.isEmpty())
     return;
   const std::string wanted = ExtractFileStem(text.toStdString());
@@ -216,39 +227,40 @@ int TfrmMain::CurrentEntry() const {
 }
 
 bool TfrmMain::ShowEntry(int entry) {
-  if (!g_GameImages || entry < 0 || entry >= g_GameImages->ImageCount())
+  if (!m_session.GameImages || entry < 0 || entry >= m_session.GameImages->ImageCount())
     return false;
   int32_t x = 0, y = 0;
-  std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
-  g_nImageX = x;
-  g_nImageY = y;
+  std::unique_ptr<TGraphic> graphic = m_session.GameImages->Get(entry, x, y);
+  m_session.nImageX = x;
+  m_session.nImageY = y;
   if (!graphic)
     return false;
-  g_nImageWidth = graphic->Width();
-  g_nImageHeight = graphic->Height();
+  m_session.nImageWidth = graphic->Width();
+  m_session.nImageHeight = graphic->Height();
   m_preview->ShowGraphic(*graphic, {x, y}, entry);
   return true;
 }
 
 void TfrmMain::DrawGridSelectCell(int column, int row) {
-  if (!g_GameImages)
+  if (!m_session.GameImages)
     return;
   const int entry = row * 10 + column;
-  g_nSelectCol = column;
-  g_nSelectRow = row;
-  g_nSelectIndex = entry;
-  g_nImageX = 0;
-  g_nImageY = 0;
-  if (entry < 0 || entry >= g_GameImages->ImageCount())
+  m_session.nSelectCol = column;
+  m_session.nSelectRow = row;
+  m_session.nSelectIndex = entry;
+  m_session.nImageX = 0;
+  m_session.nImageY = 0;
+  if (entry < 0 || entry >= m_session.GameImages->ImageCount())
     return;
   try {
     if (!ShowEntry(entry))
       return;
-    m_status->SetText(2, QStringLiteral("%1/%2").arg(entry + 1).arg(g_GameImages->ImageCount()));
     m_status->SetText(
-        3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", entry,
-                                         g_nImageWidth, g_nImageHeight, g_nImageX, g_nImageY)));
-    const std::optional<std::string> kind = EntryKindLine(*g_GameImages, entry);
+        2, QStringLiteral("%1/%2").arg(entry + 1).arg(m_session.GameImages->ImageCount()));
+    m_status->SetText(
+        3, QString::fromStdString(SpriteLine(entry, m_session.nImageWidth, m_session.nImageHeight,
+                                             m_session.nImageX, m_session.nImageY)));
+    const std::optional<std::string> kind = EntryKindLine(*m_session.GameImages, entry);
     if (kind)
       m_status->SetText(4, QString::fromStdString(*kind));
   } catch (...) {
@@ -258,7 +270,7 @@ void TfrmMain::DrawGridSelectCell(int column, int row) {
 }
 
 void TfrmMain::RefreshGrid() {
-  m_grid->SetRowCount(g_GameImages ? g_GameImages->ImageCount() / 10 + 1 : 1);
+  m_grid->SetRowCount(m_session.GameImages ? m_session.GameImages->ImageCount() / 10 + 1 : 1);
   m_grid->Repaint();
   m_preview->update();
   m_view->LibraryChanged();
@@ -266,15 +278,15 @@ void TfrmMain::RefreshGrid() {
 
 void TfrmMain::StatusRefresh(int n) {
   RefreshGrid();
-  const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
-  if (!g_GameImages || !m_grid->HasCursor()) {
+  const int count = m_session.GameImages ? m_session.GameImages->ImageCount() : 0;
+  if (!m_session.GameImages || !m_grid->HasCursor()) {
     // No cell chosen in this library yet: the panes say so rather than
     // show the sprite last chosen in another library.
     m_status->SetText(2, QStringLiteral("0/%1").arg(count));
     m_status->SetText(3, QString());
     return;
   }
-  m_status->SetText(2, QStringLiteral("%1/%2").arg(g_nSelectIndex + 1).arg(count));
+  m_status->SetText(2, QStringLiteral("%1/%2").arg(m_session.nSelectIndex + 1).arg(count));
   bool shown = false;
   try {
     shown = ShowEntry(n);
@@ -290,15 +302,15 @@ void TfrmMain::StatusRefresh(int n) {
     return;
   }
   m_status->SetText(
-      3, QString::fromStdString(Format("序号:%.5d 宽:%d 高:%d 偏移坐标:%d,%d", n, g_nImageWidth,
-                                       g_nImageHeight, g_nImageX, g_nImageY)));
+      3, QString::fromStdString(SpriteLine(n, m_session.nImageWidth, m_session.nImageHeight,
+                                           m_session.nImageX, m_session.nImageY)));
 }
 
 void TfrmMain::CloseLibrary() {
-  if (g_boBusy || !g_GameImages)
+  if (m_session.boBusy || !m_session.GameImages)
     return;
   m_status->ClearPanes();
-  g_GameImages.reset();
+  m_session.GameImages.reset();
   m_undo->Clear();
   m_grid->SetRowCount(1);
   m_grid->ClearCursor();
@@ -313,6 +325,42 @@ void TfrmMain::EnableEditButtons(bool enabled) {
   m_toolBar->ToolButtonAdd->setEnabled(enabled);
   m_toolBar->ToolButtonAddMany->setEnabled(enabled);
   m_toolBar->ToolButtonDel->setEnabled(enabled);
+}
+
+void TfrmMain::ChooseLanguage(TLanguage language) {
+  // Applied at once (every window sets its texts anew) and kept for the
+  // next start.
+  ApplyLanguage(language);
+  m_view->SaveLanguage(language);
+}
+
+void TfrmMain::RetranslateUi() {
+  setWindowTitle(Caption());
+  if (m_view)
+    m_view->RetranslateUi();
+  if (m_openFlow)
+    m_openFlow->RetranslateUi();
+  if (m_actions)
+    m_actions->RetranslateUi();
+  // The panes that hold words: the kind line, the sprite line, and why the
+  // library is read-only.
+  if (!m_session.GameImages)
+    return;
+  m_status->SetText(4, QString::fromStdString(OpenKindLine(*m_session.GameImages)));
+  if (m_grid->HasCursor()) {
+    StatusRefresh(m_session.nSelectIndex);
+    const std::optional<std::string> kind =
+        EntryKindLine(*m_session.GameImages, m_session.nSelectIndex);
+    if (kind)
+      m_status->SetText(4, QString::fromStdString(*kind));
+  }
+  m_status->SetText(5, ReadOnlyLine(*m_session.GameImages));
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -330,13 +378,13 @@ void TfrmMain::TimerStartTimer() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Nothing is saved on exit; only a running operation keeps the window open.
-  if (g_boBusy) {
+  if (m_session.boBusy) {
     event->ignore();
     return;
   }
   m_view->SaveSettings(true);
   event->accept();
-  g_GameImages.reset();
+  m_session.GameImages.reset();
 }
 
 std::function<bool(const QUrl&)>& TfrmMain::UrlOpener() {
@@ -357,8 +405,7 @@ void TfrmMain::OpenHomePage() {
   const QUrl url = HomePageUrl();
   if (!UrlOpener()(url)) {
     // No browser took the address: say so, and give it to copy.
-    ShowMessage(this,
-                QString::fromUtf8("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
+    ShowMessage(this, tr("无法打开网站，请在浏览器中访问 %1 ！！！").arg(url.toString()));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/Forms.h"
+#include "app/Translation.h"
+#include "session/EditorSession.h"
 
 class QMimeData;
 class QSplitter;
@@ -25,7 +27,7 @@ class TViewActions;
 
 // The main window: folder tree and file list on the left; tool bar, preview
 // and thumbnail grid on the right; five status panes below. It owns the
-// open library (g_GameImages), the open flow, the editing actions and every
+// editor session (the open library among it), the open flow, the editing actions and every
 // dialog.
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -35,6 +37,10 @@ class TfrmMain : public QMainWindow {
   ~TfrmMain() override;
 
   static QString Caption();
+
+  // The state of the run: the open library, the busy flag, the selection.
+  TEditorSession& Session() { return m_session; }
+  const TEditorSession& Session() const { return m_session; }
 
   TMainToolBar* ToolBar() const { return m_toolBar; }
   TFileBrowser* Browser() const { return m_browser; }
@@ -90,15 +96,22 @@ class TfrmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildLayout();
+  // Sets the caption and the status panes' words in the language shown.
+  void RetranslateUi();
+  // The language menu: shows the editor in another language and keeps it.
+  void ChooseLanguage(TLanguage language);
   void ConnectSignals();
   void CreateForms();
   void FolderTreeClick();
   void FileListDoubleClick();
   static QString DroppedLibrary(const QMimeData* data);
 
+  // First, so that it outlives every action that refers to it.
+  TEditorSession m_session;
   TMainToolBar* m_toolBar = nullptr;
   TFileBrowser* m_browser = nullptr;
   TThumbnailGrid* m_grid = nullptr;

@@ -9,36 +9,36 @@
 #include <QProgressBar>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/FileBrowser.h"
 #include "app/KindLine.h"
 #include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
-#include "app/PakAccess.h"
 #include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
 #include "app/UndoActions.h"
 #include "app/ViewActions.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/DemoSet.h"
 #include "ops/ErrorLog.h"
 #include "ops/LibraryOpen.h"
 #include "ops/PakPasswords.h"
 #include "ops/RecentFiles.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
 TOpenFlow::TOpenFlow(TfrmMain& main)
     : m_main(main),
-      m_recent(std::make_unique<TRecentFiles>(g_sAppDir)),
+      m_session(main.Session()),
+      m_recent(std::make_unique<TRecentFiles>(m_session.sAppDir)),
       m_openDialog(new QFileDialog(&main)) {
   m_openDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   m_openDialog->setFileMode(QFileDialog::ExistingFile);
   m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  m_openDialog->setNameFilter(
-      QString::fromUtf8("游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
+  RetranslateUi();
   m_demoFolder = QString::fromStdString(DefaultDemoFolder());
   QObject::connect(main.ToolBar()->ToolButtonOpenFile, &QToolButton::clicked, &main,
                    [this] { ToolButtonOpenFileClick(); });
@@ -46,8 +46,13 @@ TOpenFlow::TOpenFlow(TfrmMain& main)
 
 TOpenFlow::~TOpenFlow() = default;
 
+void TOpenFlow::RetranslateUi() {
+  m_openDialog->setNameFilter(QCoreApplication::translate(
+      "qv::TOpenFlow", "游戏资源(*.Wil *.Wis *.Wzl *.Pak *.Data *.wil *.wis *.wzl *.pak *.data)"));
+}
+
 void TOpenFlow::ToolButtonOpenFileClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   if (m_openDialog->exec() != QDialog::Accepted)
     return;
@@ -68,6 +73,7 @@ void TOpenFlow::RebuildRecentMenu() {
     item->setData(path);
     QObject::connect(item, &QAction::triggered, &m_main, [this, path] { OpenImageFile(path); });
   }
+  m_main.ToolBar()->AppendLanguageMenu();
 }
 
 void TOpenFlow::AddRecentFile(const QString& fileName) {
@@ -80,16 +86,16 @@ void TOpenFlow::StartUp() {
   m_recent->Load();
   RebuildRecentMenu();
   try {
-    LoadPakPasswords(PakPasswordList());
+    LoadPakPasswords(m_session.PakPasswords);
   } catch (const std::exception& error) {
-    WriteLog(g_sAppDir, error.what(), true);
+    WriteLog(m_session.sAppDir, error.what(), true);
   }
   TFileBrowser* browser = m_main.Browser();
   if (!m_recent->Files().empty()) {
     const QFileInfo last(QString::fromStdString(m_recent->Files().front()));
     if (browser->SelectFolder(last.absolutePath())) {
-      g_sCurrentDir = browser->SelectedFolder().toStdString();
-      browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+      m_session.sCurrentDir = browser->SelectedFolder().toStdString();
+      browser->ListImageFiles(QString::fromStdString(m_session.sCurrentDir));
       browser->SelectFileName(last.fileName());
     }
   } else if (!m_demoFolder.isEmpty()) {
@@ -99,11 +105,11 @@ void TOpenFlow::StartUp() {
     if (!HasDemoSet(folder)) {
       const TDemoResult demo = WriteDemoSet(folder);
       if (!demo.Ok)
-        WriteLog(g_sAppDir, "cannot write the demo libraries: " + demo.Error, true);
+        WriteLog(m_session.sAppDir, "cannot write the demo libraries: " + demo.Error, true);
     }
     if (browser->SelectFolder(m_demoFolder)) {
-      g_sCurrentDir = browser->SelectedFolder().toStdString();
-      browser->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+      m_session.sCurrentDir = browser->SelectedFolder().toStdString();
+      browser->ListImageFiles(QString::fromStdString(m_session.sCurrentDir));
     }
   }
 }
@@ -139,9 +145,9 @@ void TOpenFlow::DoEndRead() {
 
 bool TOpenFlow::AskPassword(QString& password) {
   bool ok = false;
-  const QString text =
-      QInputDialog::getText(&m_main, QString::fromUtf8("输入密码"), QString::fromUtf8("输入密码:"),
-                            QLineEdit::Normal, password, &ok);
+  const QString text = QInputDialog::getText(
+      &m_main, QCoreApplication::translate("qv::TOpenFlow", "输入密码"),
+      QCoreApplication::translate("qv::TOpenFlow", "输入密码:"), QLineEdit::Normal, password, &ok);
   if (!ok)
     return false;
   password = text;
@@ -154,7 +160,8 @@ TPasswordSource TOpenFlow::PasswordPrompt(const QString& fileName) {
     if (!refused) {
       // The list's password for the file's name, else the prompt, whose empty
       // answer means the default password.
-      password = QString::fromStdString(GetPakPassword(PakPasswordList(), fileName.toStdString()));
+      password =
+          QString::fromStdString(GetPakPassword(m_session.PakPasswords, fileName.toStdString()));
       if (!password.isEmpty())
         return password.toStdString();
       if (!AskPassword(password))
@@ -171,17 +178,17 @@ TPasswordSource TOpenFlow::PasswordPrompt(const QString& fileName) {
 }
 
 void TOpenFlow::OpenImageFile(const QString& fileName) {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
-  TBusyGuard busy;
+  TBusyGuard busy(m_session);
   if (!QFileInfo(fileName).isFile())
     return;
   TStatusPanes* status = m_main.Status();
   // The history belongs to the library it was made on.
   m_main.Undo().Clear();
-  if (g_GameImages) {
+  if (m_session.GameImages) {
     status->ClearPanes();
-    g_GameImages.reset();
+    m_session.GameImages.reset();
     m_main.Grid()->SetRowCount(1);
     m_main.Grid()->Repaint();
     m_main.Preview()->Clear();
@@ -216,18 +223,17 @@ void TOpenFlow::OpenImageFile(const QString& fileName) {
     // that ends the open silently. Any other failure is said, with its
     // reason, and logged.
     if (opened.Failure != TOpenFailure::Refused && opened.Failure != TOpenFailure::Cancelled) {
-      WriteLog(g_sAppDir, opened.Message(), true);
-      ShowMessage(&m_main, QString::fromUtf8(kOpenFailed),
-                  QString::fromStdString(opened.Message()));
+      WriteLog(m_session.sAppDir, opened.Message(), true);
+      ShowMessage(&m_main, ResultText(kOpenFailed), QString::fromStdString(opened.Message()));
     }
     return;
   }
-  g_GameImages = std::move(opened.Library);
-  status->SetText(4, QString::fromStdString(OpenKindLine(*g_GameImages)));
-  m_main.EnableEditButtons(g_GameImages->ImageType() != TImageType::t_Wis);
+  m_session.GameImages = std::move(opened.Library);
+  status->SetText(4, QString::fromStdString(OpenKindLine(*m_session.GameImages)));
+  m_main.EnableEditButtons(m_session.GameImages->ImageType() != TImageType::t_Wis);
   m_main.RefreshGrid();
   status->SetText(1, fileName);
-  status->SetText(2, QStringLiteral("0/%1").arg(g_GameImages->ImageCount()));
+  status->SetText(2, QStringLiteral("0/%1").arg(m_session.GameImages->ImageCount()));
   ShowLibraryHealth(m_main, true);
 }
 

@@ -9,6 +9,8 @@ class QFileDialog;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TfrmMain;
 class TGameImages;
 class TRecentFiles;
@@ -21,6 +23,9 @@ class TOpenFlow {
  public:
   explicit TOpenFlow(TfrmMain& main);
   ~TOpenFlow();
+
+  // The open dialog's file filter in the language shown.
+  void RetranslateUi();
 
   // Closes the open library and opens fileName in its place. Does nothing
   // while busy or when the file does not exist; a cancelled password prompt
@@ -61,6 +66,7 @@ class TOpenFlow {
   TPasswordSource PasswordPrompt(const QString& fileName);
 
   TfrmMain& m_main;
+  TEditorSession& m_session;
   std::unique_ptr<TRecentFiles> m_recent;
   QFileDialog* m_openDialog;
   QString m_demoFolder;

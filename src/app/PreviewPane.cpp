@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -31,9 +32,9 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     : QWidget(parent),
       m_canvas(new TPreviewCanvas(this)),
       m_progress(new QProgressBar(this)),
-      m_stop(new QPushButton(QString::fromUtf8("停止"), this)),
+      m_stop(new QPushButton(this)),
       m_popup(new QMenu(this)),
-      m_transparent(new QAction(QString::fromUtf8("透明显示"), this)) {
+      m_transparent(new QAction(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -46,7 +47,6 @@ TPreviewPane::TPreviewPane(QWidget* parent)
   m_progress->setTextVisible(false);
   m_progress->setRange(0, 100);
   m_progress->hide();
-  m_stop->setToolTip(QString::fromUtf8("停止运行，资源文件保持运行前的样子"));
   m_stop->setFixedHeight(19);
   m_stop->hide();
   progressRow->addWidget(m_progress, 1);
@@ -89,27 +89,26 @@ QWidget* TPreviewPane::BuildViewControls() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(3);
   m_zoomBox = new QComboBox(box);
-  m_zoomBox->addItem(QString::fromUtf8("适合"), TPreviewView::kFit);
+  m_zoomBox->addItem(QString(), TPreviewView::kFit);
   for (int step : TPreviewView::ZoomSteps())
     m_zoomBox->addItem(QStringLiteral("%1×").arg(step), step);
-  m_zoomBox->setToolTip(
-      QString::fromUtf8("缩放 (Ctrl+滚轮, Ctrl+= 放大, Ctrl+- 缩小, Ctrl+0 原始大小)"));
   m_backgroundBox = new QComboBox(box);
-  m_backgroundBox->addItems({QString::fromUtf8("棋盘格"), QString::fromUtf8("黑色"),
-                             QString::fromUtf8("白色"), QString::fromUtf8("自选颜色…")});
-  m_backgroundBox->setToolTip(QString::fromUtf8("预览的背景"));
-  m_anchorCheck = new QCheckBox(QString::fromUtf8("锚点"), box);
-  m_anchorCheck->setToolTip(
-      QString::fromUtf8("按偏移坐标从原点(十字线)画图片，与游戏中一样；\n"
-                        "拖动图片或 Ctrl+方向键 修改偏移坐标 (Ctrl+Shift+方向键 每次 10)"));
-  row->addWidget(new QLabel(QString::fromUtf8("缩放"), box));
+  // Both boxes fit their items in whichever language is shown.
+  m_zoomBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  m_backgroundBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  m_backgroundBox->addItems({QString(), QString(), QString(), QString()});
+  m_anchorCheck = new QCheckBox(box);
+  m_zoomLabel = new QLabel(box);
+  m_backgroundLabel = new QLabel(box);
+  row->addWidget(m_zoomLabel);
   row->addWidget(m_zoomBox);
   row->addSpacing(4);
-  row->addWidget(new QLabel(QString::fromUtf8("背景"), box));
+  row->addWidget(m_backgroundLabel);
   row->addWidget(m_backgroundBox);
   row->addSpacing(4);
   row->addWidget(m_anchorCheck);
   SyncZoomBox();
+  RetranslateUi();
   connect(m_zoomBox, &QComboBox::activated, this, &TPreviewPane::ZoomBoxChosen);
   connect(m_backgroundBox, &QComboBox::activated, this, &TPreviewPane::BackgroundBoxChosen);
   connect(m_anchorCheck, &QCheckBox::toggled, this, [this] {
@@ -117,6 +116,31 @@ QWidget* TPreviewPane::BuildViewControls() {
     emit OptionsChanged();
   });
   return box;
+}
+
+void TPreviewPane::RetranslateUi() {
+  m_stop->setText(tr("停止"));
+  m_stop->setToolTip(tr("停止运行，资源文件保持运行前的样子"));
+  m_transparent->setText(tr("透明显示"));
+  m_zoomBox->setItemText(0, tr("适合"));
+  m_zoomBox->setToolTip(tr("缩放 (Ctrl+滚轮, Ctrl+= 放大, Ctrl+- 缩小, Ctrl+0 原始大小)"));
+  // By the order of TPreviewBackground.
+  const QString backgrounds[] = {tr("棋盘格"), tr("黑色"), tr("白色"), tr("自选颜色…")};
+  for (int item = 0; item < 4; ++item)
+    m_backgroundBox->setItemText(item, backgrounds[item]);
+  m_backgroundBox->setToolTip(tr("预览的背景"));
+  m_anchorCheck->setText(tr("锚点"));
+  m_anchorCheck->setToolTip(
+      tr("按偏移坐标从原点(十字线)画图片，与游戏中一样；\n"
+         "拖动图片或 Ctrl+方向键 修改偏移坐标 (Ctrl+Shift+方向键 每次 10)"));
+  m_zoomLabel->setText(tr("缩放"));
+  m_backgroundLabel->setText(tr("背景"));
+}
+
+void TPreviewPane::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QWidget::changeEvent(event);
 }
 
 bool TPreviewPane::Transparent() const {
@@ -234,7 +258,7 @@ void TPreviewPane::BackgroundBoxChosen(int item) {
   const auto background = static_cast<TPreviewBackground>(item);
   QColor colour;
   if (background == TPreviewBackground::Custom) {
-    colour = QColorDialog::getColor(CustomColour(), this, QString::fromUtf8("背景颜色"));
+    colour = QColorDialog::getColor(CustomColour(), this, tr("背景颜色"));
     if (!colour.isValid()) {
       // Cancelled: the background stays what it was.
       const QSignalBlocker block(m_backgroundBox);

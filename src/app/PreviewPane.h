@@ -7,6 +7,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QMenu;
 class QProgressBar;
@@ -77,7 +78,12 @@ class TPreviewPane : public QWidget {
   // Zoom, background or the anchor switch changed.
   void OptionsChanged();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  // Sets every caption, item and tooltip in the language shown.
+  void RetranslateUi();
   QWidget* BuildViewControls();
   void ZoomBoxChosen(int item);
   void BackgroundBoxChosen(int item);
@@ -92,6 +98,8 @@ class TPreviewPane : public QWidget {
   QComboBox* m_zoomBox = nullptr;
   QComboBox* m_backgroundBox = nullptr;
   QCheckBox* m_anchorCheck = nullptr;
+  QLabel* m_zoomLabel = nullptr;        // "缩放"
+  QLabel* m_backgroundLabel = nullptr;  // "背景"
   TAnimationStrip* m_strip = nullptr;
   QImage m_picture;
   int m_entry = -1;

@@ -9,6 +9,7 @@ namespace qv {
 
 // The status bar's five panes (257, 80, 288 and 224 pixels, the fifth takes
 // the rest): library path, position counter, sprite line, kind line, filler.
+// Panes 2 to 4 grow for a longer text instead of cutting it.
 class TStatusPanes : public QStatusBar {
   Q_OBJECT
  public:

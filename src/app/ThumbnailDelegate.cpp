@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/AppState.h"
 #include "imagelib/Canvas.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
@@ -56,17 +56,17 @@ void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selected = option.state & QStyle::State_Selected;
   const QColor background = selected ? option.palette.color(QPalette::Highlight) : Qt::white;
   painter->fillRect(option.rect, background);
-  if (!CanDraw(g_GameImages.get()))
+  if (!CanDraw(m_session.GameImages.get()))
     return;
   const int entry = index.row() * 10 + index.column();
-  if (entry < 0 || entry >= g_GameImages->ImageCount())
+  if (entry < 0 || entry >= m_session.GameImages->ImageCount())
     return;
   try {
     if (m_cell.size() != option.rect.size()) {
       m_cell = QImage(option.rect.size(), QImage::Format_ARGB32);
     }
     m_cell.fill(background);
-    RenderCell(*g_GameImages, entry, m_cell);
+    RenderCell(*m_session.GameImages, entry, m_cell);
     painter->drawImage(option.rect.topLeft(), m_cell);
     painter->save();
     painter->setClipRect(option.rect);

@@ -6,6 +6,7 @@
 namespace qv {
 
 class TGameImages;
+struct TEditorSession;
 
 // Draws one grid cell: the entry's sprite fitted into the cell (never
 // enlarged, centred, black transparent over the cell background), and the
@@ -16,7 +17,9 @@ class TGameImages;
 class TThumbnailDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  explicit TThumbnailDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+  // Draws the entries of the session's open library.
+  TThumbnailDelegate(const TEditorSession& session, QObject* parent)
+      : QStyledItemDelegate(parent), m_session(session) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -30,6 +33,7 @@ class TThumbnailDelegate : public QStyledItemDelegate {
   static void DrawLabel(QPainter& painter, const QRect& cell, int entry);
 
  private:
+  const TEditorSession& m_session;
   mutable QImage m_cell;  // reused between cells of the same size
 };
 

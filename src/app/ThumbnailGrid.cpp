@@ -5,17 +5,18 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "app/AppState.h"
 #include "app/EntryTooltip.h"
 #include "app/ThumbnailDelegate.h"
 #include "app/ThumbnailModel.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TThumbnailGrid::TThumbnailGrid(QWidget* parent)
+TThumbnailGrid::TThumbnailGrid(const TEditorSession& session, QWidget* parent)
     : QTableView(parent),
+      m_session(session),
       m_model(new TThumbnailModel(this)),
-      m_delegate(new TThumbnailDelegate(this)) {
+      m_delegate(new TThumbnailDelegate(session, this)) {
   setModel(m_model);
   setItemDelegate(m_delegate);
   horizontalHeader()->hide();
@@ -150,7 +151,7 @@ QModelIndex TThumbnailGrid::moveCursor(CursorAction action, Qt::KeyboardModifier
   // Home and End go to the first and the last entry of the library, not
   // to the ends of the current row.
   if (action == MoveHome || action == MoveEnd) {
-    const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+    const int count = m_session.GameImages ? m_session.GameImages->ImageCount() : 0;
     const int entry = action == MoveHome ? 0 : std::max(count - 1, 0);
     return m_model->index(entry / TThumbnailModel::kColumns, entry % TThumbnailModel::kColumns);
   }
@@ -162,8 +163,9 @@ bool TThumbnailGrid::viewportEvent(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     std::string text;
-    if (index.isValid() && g_GameImages) {
-      text = EntryTooltip(*g_GameImages, index.row() * TThumbnailModel::kColumns + index.column());
+    if (index.isValid() && m_session.GameImages) {
+      text = EntryTooltip(*m_session.GameImages,
+                          index.row() * TThumbnailModel::kColumns + index.column());
     }
     if (text.empty()) {
       QToolTip::hideText();

@@ -9,6 +9,7 @@ namespace qv {
 
 class TThumbnailModel;
 class TThumbnailDelegate;
+struct TEditorSession;
 
 // The thumbnail grid: 10 columns of square cells (80 × 80 by default, or
 // the small or large size) on white, grid lines, no headers. Moving the
@@ -21,7 +22,8 @@ class TThumbnailGrid : public QTableView {
  public:
   static constexpr int kCellSize = 80;
 
-  explicit TThumbnailGrid(QWidget* parent = nullptr);
+  // Cells show the entries of the session's open library.
+  TThumbnailGrid(const TEditorSession& session, QWidget* parent);
 
   TThumbnailModel* Model() const { return m_model; }
   void SetRowCount(int rows);
@@ -63,6 +65,7 @@ class TThumbnailGrid : public QTableView {
   // the nearest cell when it lies outside them.
   int EntryAt(const QPoint& point) const;
 
+  const TEditorSession& m_session;
   TThumbnailModel* m_model;
   TThumbnailDelegate* m_delegate;
   TThumbnailSize m_size = TThumbnailSize::Medium;

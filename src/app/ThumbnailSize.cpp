@@ -1,5 +1,6 @@
 #include "app/ThumbnailSize.h"
 
+#include <QtGlobal>
 #include <cstring>
 #include <initializer_list>
 
@@ -20,13 +21,13 @@ int ThumbnailSide(TThumbnailSize size) {
 const char* ThumbnailSizeText(TThumbnailSize size) {
   switch (size) {
     case TThumbnailSize::Small:
-      return "小";
+      return QT_TRANSLATE_NOOP("qv::ThumbnailSize", "小");
     case TThumbnailSize::Large:
-      return "大";
+      return QT_TRANSLATE_NOOP("qv::ThumbnailSize", "大");
     case TThumbnailSize::Medium:
       break;
   }
-  return "中";
+  return QT_TRANSLATE_NOOP("qv::ThumbnailSize", "中");
 }
 
 const char* ThumbnailSizeName(TThumbnailSize size) {

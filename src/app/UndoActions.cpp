@@ -1,30 +1,43 @@
 #include "app/UndoActions.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/LibraryHealth.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
 namespace {
 
+// A caption of the tool bar in the language shown: the history names each
+// step by the button that made it.
+QString Caption(const char* text) {
+  return QCoreApplication::translate("qv::TMainToolBar", text);
+}
+
 // "撤销 批量导入 (Ctrl+Z)"; the bare verb when there is nothing to name.
 QString Tip(const char* verb, const std::string& action, const char* keys) {
-  QString tip = QString::fromUtf8(verb);
+  QString tip = Caption(verb);
   if (!action.empty())
-    tip += QLatin1Char(' ') + QString::fromStdString(action);
+    tip += QLatin1Char(' ') + Caption(action.c_str());
   return tip + QStringLiteral(" (%1)").arg(QString::fromLatin1(keys));
 }
 
 }  // namespace
 
-TUndoActions::TUndoActions(TfrmMain& main) : m_main(main), m_follow(std::make_unique<QTimer>()) {}
+TUndoActions::TUndoActions(TfrmMain& main)
+    : m_main(main), m_session(main.Session()), m_follow(std::make_unique<QTimer>()) {}
+
+const TEditHistory& TUndoActions::History() const {
+  return m_session.History;
+}
 
 TUndoActions::~TUndoActions() = default;
 
@@ -35,12 +48,13 @@ void TUndoActions::Connect() {
   m_follow->setInterval(150);
   QObject::connect(m_follow.get(), &QTimer::timeout, &m_main, [this] { UpdateButtons(); });
   m_follow->start();
+  QObject::connect(bar, &TMainToolBar::Retranslated, &m_main, [this] { UpdateButtons(); });
   UpdateButtons();
 }
 
 void TUndoActions::Record(const char* action, const std::function<void()>& edit,
                           TEditHistory::TKind kind) {
-  if (!g_GameImages) {
+  if (!m_session.GameImages) {
     edit();
     return;
   }
@@ -53,7 +67,7 @@ void TUndoActions::Record(const char* action, const std::function<void()>& edit,
       QTimer::singleShot(0, &Actions.m_main, [actions = &Actions] { actions->UpdateButtons(); });
     }
   } update{*this};
-  m_history.Record(*g_GameImages, action, edit, kind);
+  m_session.History.Record(*m_session.GameImages, action, edit, kind);
 }
 
 void TUndoActions::Undo() {
@@ -65,38 +79,42 @@ void TUndoActions::Redo() {
 }
 
 void TUndoActions::Move(bool redo) {
-  if (!g_GameImages || g_boBusy || !(redo ? m_history.CanRedo() : m_history.CanUndo()))
+  if (!m_session.GameImages || m_session.boBusy ||
+      !(redo ? m_session.History.CanRedo() : m_session.History.CanUndo()))
     return;
   THistoryResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     UpdateButtons();
-    result = redo ? m_history.Redo(*g_GameImages) : m_history.Undo(*g_GameImages);
+    result = redo ? m_session.History.Redo(*m_session.GameImages)
+                  : m_session.History.Undo(*m_session.GameImages);
   }
   // The library as it now is: its entries, the chosen one, and its health
   // (a repair taken back shows the damage again).
   ShowLibraryHealth(m_main, false);
-  m_main.StatusRefresh(g_nSelectIndex);
+  m_main.StatusRefresh(m_session.nSelectIndex);
   UpdateButtons();
   if (!result.Error.empty()) {
-    WriteLog(g_sAppDir, (redo ? "redo " : "undo ") + result.Name + ": " + result.Error, true);
+    WriteLog(m_session.sAppDir, (redo ? "redo " : "undo ") + result.Name + ": " + result.Error,
+             true);
   }
   if (const char* message = result.Message())
-    ShowMessage(&m_main, QString::fromUtf8(message), QString::fromStdString(result.Error));
+    ShowMessage(&m_main, ResultText(message), QString::fromStdString(result.Error));
 }
 
 void TUndoActions::Clear() {
-  m_history.Clear();
+  m_session.History.Clear();
   UpdateButtons();
 }
 
 void TUndoActions::UpdateButtons() {
   TMainToolBar* bar = m_main.ToolBar();
-  const bool ready = g_GameImages != nullptr && !g_boBusy;
-  bar->ToolButtonUndo->setEnabled(ready && m_history.CanUndo());
-  bar->ToolButtonRedo->setEnabled(ready && m_history.CanRedo());
-  bar->ToolButtonUndo->setToolTip(Tip("撤销", m_history.UndoName(), "Ctrl+Z"));
-  bar->ToolButtonRedo->setToolTip(Tip("重做", m_history.RedoName(), "Ctrl+Y, Ctrl+Shift+Z"));
+  const bool ready = m_session.GameImages != nullptr && !m_session.boBusy;
+  bar->ToolButtonUndo->setEnabled(ready && m_session.History.CanUndo());
+  bar->ToolButtonRedo->setEnabled(ready && m_session.History.CanRedo());
+  bar->ToolButtonUndo->setToolTip(Tip("撤销", m_session.History.UndoName(), "Ctrl+Z"));
+  bar->ToolButtonRedo->setToolTip(
+      Tip("重做", m_session.History.RedoName(), "Ctrl+Y, Ctrl+Shift+Z"));
 }
 
 }  // namespace qv

@@ -10,6 +10,8 @@ class QTimer;
 
 namespace qv {
 
+struct TEditorSession;
+
 class TfrmMain;
 
 // "撤销" and "重做": the history of the edits made to the open library
@@ -43,13 +45,13 @@ class TUndoActions {
   // The buttons' states and tooltips for the history and the busy flag.
   void UpdateButtons();
 
-  const TEditHistory& History() const { return m_history; }
+  const TEditHistory& History() const;
 
  private:
   void Move(bool redo);
 
   TfrmMain& m_main;
-  TEditHistory m_history;
+  TEditorSession& m_session;
   std::unique_ptr<QTimer> m_follow;  // follows the busy flag, which has no signal
 };
 

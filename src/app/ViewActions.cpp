@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QShortcut>
@@ -9,7 +10,6 @@
 #include <algorithm>
 
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/EditActions.h"
 #include "app/FileBrowser.h"
 #include "app/MainWindow.h"
@@ -17,11 +17,14 @@
 #include "app/PreviewPane.h"
 #include "app/ThumbnailGrid.h"
 #include "app/ThumbnailModel.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
 TViewActions::TViewActions(TfrmMain& main)
-    : m_main(main), m_settingsFile(TEditorSettings::FileIn(g_sAppDir)) {}
+    : m_main(main),
+      m_session(main.Session()),
+      m_settingsFile(TEditorSettings::FileIn(m_session.sAppDir)) {}
 
 TViewActions::~TViewActions() = default;
 
@@ -46,7 +49,7 @@ void TViewActions::Connect() {
                    [this](int entry) { AnimationStopped(entry); });
   // A run of entries chosen in the grid becomes the range to play.
   QObject::connect(grid, &TThumbnailGrid::RangeSelected, &m_main, [this] {
-    const int count = g_GameImages ? g_GameImages->ImageCount() : 0;
+    const int count = m_session.GameImages ? m_session.GameImages->ImageCount() : 0;
     m_main.Preview()->Strip()->SetRange(m_main.Grid()->SelectedRange(count));
   });
   BuildShortcuts();
@@ -150,11 +153,12 @@ void TViewActions::UpdateNudgeShortcuts() {
 void TViewActions::BuildGridMenu() {
   TThumbnailGrid* grid = m_main.Grid();
   m_gridMenu = new QMenu(grid);
-  QMenu* sizes = m_gridMenu->addMenu(QString::fromUtf8("缩略图大小"));
+  QMenu* sizes = m_gridMenu->addMenu(QString());
+  m_sizesMenu = sizes;
   auto* group = new QActionGroup(sizes);
   for (TThumbnailSize size :
        {TThumbnailSize::Small, TThumbnailSize::Medium, TThumbnailSize::Large}) {
-    QAction* action = sizes->addAction(QString::fromUtf8(ThumbnailSizeText(size)));
+    QAction* action = sizes->addAction(QString());
     action->setCheckable(true);
     action->setChecked(size == grid->ThumbnailSize());
     action->setData(static_cast<int>(size));
@@ -162,10 +166,12 @@ void TViewActions::BuildGridMenu() {
     QObject::connect(action, &QAction::triggered, &m_main,
                      [this, size] { SetThumbnailSize(static_cast<int>(size)); });
   }
-  QAction* go = m_gridMenu->addAction(QString::fromUtf8("跳转到…"));
+  QAction* go = m_gridMenu->addAction(QString());
+  m_goAction = go;
   go->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
   go->setShortcutVisibleInContextMenu(true);
   QObject::connect(go, &QAction::triggered, &m_main, [this] { GoToEntry(); });
+  RetranslateUi();
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(grid, &QWidget::customContextMenuRequested, &m_main, [this](const QPoint& at) {
     for (QAction* action : m_gridMenu->actions().first()->menu()->actions()) {
@@ -176,27 +182,45 @@ void TViewActions::BuildGridMenu() {
   });
 }
 
+void TViewActions::RetranslateUi() {
+  if (m_gridMenu == nullptr)
+    return;
+  m_sizesMenu->setTitle(QCoreApplication::translate("qv::TViewActions", "缩略图大小"));
+  for (QAction* action : m_sizesMenu->actions()) {
+    action->setText(QCoreApplication::translate(
+        "qv::ThumbnailSize",
+        ThumbnailSizeText(static_cast<TThumbnailSize>(action->data().toInt()))));
+  }
+  m_goAction->setText(QCoreApplication::translate("qv::TViewActions", "跳转到…"));
+}
+
+void TViewActions::SaveLanguage(TLanguage language) {
+  m_settings.Language = QLatin1String(LanguageName(language));
+  SaveSettings(false);
+}
+
 void TViewActions::SetThumbnailSize(int size) {
   m_main.Grid()->SetThumbnailSize(static_cast<TThumbnailSize>(size));
   SaveSettings(false);
 }
 
 void TViewActions::GoToEntry() {
-  if (!g_GameImages || g_GameImages->ImageCount() <= 0)
+  if (!m_session.GameImages || m_session.GameImages->ImageCount() <= 0)
     return;
-  const int last = g_GameImages->ImageCount() - 1;
+  const int last = m_session.GameImages->ImageCount() - 1;
   bool ok = false;
-  const int entry = QInputDialog::getInt(&m_main, QString::fromUtf8("跳转到"),
-                                         QString::fromUtf8("图片编号 (0 - %1):").arg(last),
-                                         std::clamp(g_nSelectIndex, 0, last), 0, last, 1, &ok);
+  const int entry = QInputDialog::getInt(
+      &m_main, QCoreApplication::translate("qv::TViewActions", "跳转到"),
+      QCoreApplication::translate("qv::TViewActions", "图片编号 (0 - %1):").arg(last),
+      std::clamp(m_session.nSelectIndex, 0, last), 0, last, 1, &ok);
   if (ok)
     SelectEntry(entry);
 }
 
 void TViewActions::SelectEntry(int entry) {
-  if (!g_GameImages || g_GameImages->ImageCount() <= 0)
+  if (!m_session.GameImages || m_session.GameImages->ImageCount() <= 0)
     return;
-  entry = std::clamp(entry, 0, g_GameImages->ImageCount() - 1);
+  entry = std::clamp(entry, 0, m_session.GameImages->ImageCount() - 1);
   TThumbnailGrid* grid = m_main.Grid();
   grid->SelectCell(entry % TThumbnailModel::kColumns, entry / TThumbnailModel::kColumns);
   grid->scrollTo(grid->currentIndex());
@@ -204,11 +228,11 @@ void TViewActions::SelectEntry(int entry) {
 }
 
 void TViewActions::ShowFrame(int entry) {
-  if (!g_GameImages || entry < 0 || entry >= g_GameImages->ImageCount())
+  if (!m_session.GameImages || entry < 0 || entry >= m_session.GameImages->ImageCount())
     return;
   try {
     int32_t x = 0, y = 0;
-    const std::unique_ptr<TGraphic> graphic = g_GameImages->Get(entry, x, y);
+    const std::unique_ptr<TGraphic> graphic = m_session.GameImages->Get(entry, x, y);
     if (!graphic)
       return;  // in the middle of a change, or undecodable: the last frame stays
     TPreviewPane* preview = m_main.Preview();
@@ -236,7 +260,7 @@ void TViewActions::AnimationStopped(int entry) {
 void TViewActions::LibraryChanged() {
   TAnimationStrip* strip = m_main.Preview()->Strip();
   strip->Pause();
-  strip->SetEntryCount(g_GameImages ? g_GameImages->ImageCount() : 0);
+  strip->SetEntryCount(m_session.GameImages ? m_session.GameImages->ImageCount() : 0);
 }
 
 }  // namespace qv

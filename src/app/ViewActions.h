@@ -4,10 +4,13 @@
 
 #include "app/EditorSettings.h"
 
+class QAction;
 class QMenu;
 class QShortcut;
 
 namespace qv {
+
+struct TEditorSession;
 
 class TfrmMain;
 
@@ -39,6 +42,10 @@ class TViewActions {
   // Writes the view options now (and, with layout, the window's geometry
   // and splitters).
   void SaveSettings(bool layout);
+  // Keeps the language chosen in the editor for the next start.
+  void SaveLanguage(TLanguage language);
+  // The grid's menu in the language shown.
+  void RetranslateUi();
 
  private:
   void ApplySettings();
@@ -50,9 +57,12 @@ class TViewActions {
   void AnimationStopped(int entry);
 
   TfrmMain& m_main;
+  TEditorSession& m_session;
   TEditorSettings m_settings;
   QString m_settingsFile;
   QMenu* m_gridMenu = nullptr;
+  QMenu* m_sizesMenu = nullptr;      // "缩略图大小"
+  QAction* m_goAction = nullptr;     // "跳转到…"
   std::vector<QShortcut*> m_nudges;  // Ctrl(+Shift)+arrows: anchor view only
 };
 

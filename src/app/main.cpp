@@ -9,8 +9,10 @@
 
 #include "app/Application.h"
 #include "app/EditorArgs.h"
+#include "app/EditorSettings.h"
 #include "app/MainWindow.h"
 #include "app/StartFile.h"
+#include "app/Translation.h"
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
 #include "util/Platform.h"
@@ -85,6 +87,9 @@ int main(int argc, char** argv) {
                  "quorvane: cannot create %s; recent files and the error log are not kept\n",
                  appDir.c_str());
   }
+  // The language chosen in the editor before, else the system's.
+  qv::ApplyLanguage(qv::TEditorSettings::Load(qv::TEditorSettings::FileIn(appDir))
+                        .ShownLanguage(QLocale::system()));
   qv::TfrmMain window(appDir);
   if (!args.File.empty()) {
     const QFileInfo file(QString::fromStdString(args.File));

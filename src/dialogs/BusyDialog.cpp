@@ -2,18 +2,16 @@
 
 #include <QCloseEvent>
 
-#include "app/AppState.h"
-
 namespace qv {
 
 void TBusyDialog::reject() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   QDialog::reject();
 }
 
 void TBusyDialog::closeEvent(QCloseEvent* event) {
-  if (g_boBusy) {
+  if (m_session.boBusy) {
     event->ignore();
     return;
   }

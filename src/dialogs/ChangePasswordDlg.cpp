@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,30 +10,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/OpenFlow.h"
-#include "app/PakAccess.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ChangePasswordFlow.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
-    : TBusyDialog(&main),
+TFrmChangePassword::TFrmChangePassword(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
       EditPassword(new QLineEdit(this)),
-      CheckBoxBack(new QCheckBox(QString::fromUtf8("备份原文件"), this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("开始修改"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
+      CheckBoxBack(new QCheckBox(this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
-      m_main(main) {
-  setWindowTitle(QString::fromUtf8("Pak文件密码修改"));
+      m_passwordLabel(new QLabel(this)) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   CheckBoxBack->setChecked(true);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QString::fromUtf8("新密码:"), this));
+  row->addWidget(m_passwordLabel);
   row->addWidget(EditPassword, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CheckBoxBack);
@@ -40,7 +38,6 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnStop);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止修改；原文件保持不变"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -48,34 +45,53 @@ TFrmChangePassword::TFrmChangePassword(TfrmMain& main)
   layout->addLayout(buttons);
   layout->addStretch(1);
   layout->addWidget(ProgressBar);
-  setFixedSize(348, 139);
   connect(BitBtnOK, &QPushButton::clicked, this, &TFrmChangePassword::BitBtnOKClick);
   connect(BitBtnStop, &QPushButton::clicked, this, [this] {
     m_cancel.Cancel();
     BitBtnStop->setEnabled(false);
   });
+  RetranslateUi();
+}
+
+void TFrmChangePassword::RetranslateUi() {
+  setWindowTitle(tr("Pak文件密码修改"));
+  m_passwordLabel->setText(tr("新密码:"));
+  CheckBoxBack->setText(tr("备份原文件"));
+  BitBtnOK->setText(tr("开始修改"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止修改；原文件保持不变"));
+  // Its usual size, wider when the words of a language need it.
+  setFixedSize(sizeHint().expandedTo(QSize(348, 139)));
+}
+
+void TFrmChangePassword::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  TBusyDialog::changeEvent(event);
 }
 
 void TFrmChangePassword::BitBtnOKClick() {
-  const bool refused = !g_GameImages || g_GameImages->ImageType() != TImageType::t_Kestrovel;
-  if (!refused && g_boBusy)
+  const bool refused =
+      !m_session.GameImages || m_session.GameImages->ImageType() != TImageType::t_Kestrovel;
+  if (!refused && m_session.boBusy)
     return;
   TChangePasswordParams params;
   params.NewPassword = EditPassword->text().toStdString();
   params.Backup = CheckBoxBack->isChecked();
   TChangePasswordResult result;
   if (refused) {
-    result = ChangeLibraryPassword(g_GameImages.get(), &PakPasswordList(), params, nullptr);
+    result =
+        ChangeLibraryPassword(m_session.GameImages.get(), &m_session.PakPasswords, params, nullptr);
   } else {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     BitBtnOK->setEnabled(false);
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
-    ProgressBar->setRange(0, g_GameImages->ImageCount());
+    ProgressBar->setRange(0, m_session.GameImages->ImageCount());
     ProgressBar->setValue(0);
     try {
       result = ChangeLibraryPassword(
-          g_GameImages.get(), &PakPasswordList(), params,
+          m_session.GameImages.get(), &m_session.PakPasswords, params,
           [this](int done, int total) {
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
@@ -85,13 +101,12 @@ void TFrmChangePassword::BitBtnOKClick() {
     } catch (...) {
       BitBtnOK->setEnabled(true);
       BitBtnStop->setEnabled(false);
-      m_main.OpenFlow().HookReadEvents(*g_GameImages);
+      emit LibraryReleased();
       throw;
     }
     BitBtnOK->setEnabled(true);
     BitBtnStop->setEnabled(false);
-    // The library reads through the main window's progress bar again.
-    m_main.OpenFlow().HookReadEvents(*g_GameImages);
+    emit LibraryReleased();
   }
   if (!result.PasswordUsed.empty())
     EditPassword->setText(QString::fromStdString(result.PasswordUsed));
@@ -99,8 +114,8 @@ void TFrmChangePassword::BitBtnOKClick() {
   // run; the user is told, as the next start would ask for it again.
   const std::string details = result.Error.empty() ? result.ListError : result.Error;
   if (!details.empty())
-    WriteLog(g_sAppDir, details, true);
-  ShowMessage(this, QString::fromStdString(result.Message), QString::fromStdString(details));
+    WriteLog(m_session.sAppDir, details, true);
+  ShowMessage(this, ResultText(result.Message), QString::fromStdString(details));
 }
 
 }  // namespace qv

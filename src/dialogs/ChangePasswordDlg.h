@@ -1,6 +1,7 @@
 #pragma once
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -10,8 +11,6 @@ class QPushButton;
 
 namespace qv {
 
-class TfrmMain;
-
 // "Pak文件密码修改": re-keys the open Pak library to a new password (keeping a
 // ".bak" copy when asked), records the password in the list and saves it.
 // The dialog stays open afterwards and refuses to close while it works;
@@ -19,7 +18,7 @@ class TfrmMain;
 class TFrmChangePassword : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TFrmChangePassword(TfrmMain& main);
+  TFrmChangePassword(TEditorSession& session, QWidget* parent);
 
   QLineEdit* EditPassword;
   QCheckBox* CheckBoxBack;
@@ -27,10 +26,22 @@ class TFrmChangePassword : public TBusyDialog {
   QPushButton* BitBtnStop;
   QProgressBar* ProgressBar;
 
+ signals:
+  // A run let go of the open library: its read events are the main
+  // window's again (the run fed this dialog's progress bar meanwhile).
+  void LibraryReleased();
+
  private:
   void BitBtnOKClick();
-  TfrmMain& m_main;
   TCancelToken m_cancel;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QLabel* m_passwordLabel;  // "新密码:"
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "dialogs/ConvertDlg.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -12,12 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "dialogs/ButtonEdit.h"
+#include "dialogs/FieldLabel.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "ops/ConvertLibrary.h"
 #include "ops/ErrorLog.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
@@ -34,26 +37,23 @@ QString Retarget(const QString& name, TConvertKind kind) {
 
 }  // namespace
 
-TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
-    : TBusyDialog(parent),
-      RadioGroup(new TRadioGroup(QString::fromUtf8("转换类型"),
+TfrmConvertDlg::TfrmConvertDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
+      RadioGroup(new TRadioGroup(QString(),
                                  {QStringLiteral("Wil -> Pak"), QStringLiteral("Wis -> Pak"),
                                   QStringLiteral("Wzl -> Pak"), QStringLiteral("Wil -> Wzl")},
                                  3, this)),
       EditFileDir(new TButtonEdit(this)),
       EditSaveDir(new TButtonEdit(this)),
-      RadioGroup1(new TRadioGroup(QString::fromUtf8("是否压缩"),
-                                  {QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")}, 2,
-                                  this)),
-      GroupBox1(new QGroupBox(QString::fromUtf8("设置密码"), this)),
+      RadioGroup1(new TRadioGroup(QString(), {QString(), QString()}, 2, this)),
+      GroupBox1(new QGroupBox(this)),
       EditPassWord(new QLineEdit(QStringLiteral("kestrovel"), this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("转换"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
-      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
+      BitBtnClose(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
       OpenDialog(new QFileDialog(this)),
       SaveDialog(new QFileDialog(this)) {
-  setWindowTitle(QString::fromUtf8("数据转换"));
   RadioGroup->SetItemIndex(2);
   RadioGroup1->SetItemIndex(0);
   for (QFileDialog* d : {OpenDialog, SaveDialog}) {
@@ -62,21 +62,19 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
   OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog->setWindowTitle(QString::fromUtf8("创建Data文件"));
   SaveDialog->setDefaultSuffix(QStringLiteral("Data"));
 
   auto* files = new QFormLayout;
-  files->addRow(QString::fromUtf8("旧文件:"), EditFileDir);
-  files->addRow(QString::fromUtf8("新文件:"), EditSaveDir);
+  AddFieldRow(files, EditFileDir);
+  AddFieldRow(files, EditSaveDir);
   auto* passwordForm = new QFormLayout(GroupBox1);
-  passwordForm->addRow(QString::fromUtf8("密码:"), EditPassWord);
+  AddFieldRow(passwordForm, EditPassWord);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止转换；不留下未完成的新文件"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -99,10 +97,33 @@ TfrmConvertDlg::TfrmConvertDlg(QWidget* parent)
   });
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmConvertDlg::reject);
   setFixedHeight(390);
+  RetranslateUi();
+}
+
+void TfrmConvertDlg::RetranslateUi() {
+  setWindowTitle(tr("数据转换"));
+  RadioGroup->setTitle(tr("转换类型"));
+  SetFieldLabel(this, EditFileDir, tr("旧文件:"));
+  SetFieldLabel(this, EditSaveDir, tr("新文件:"));
+  RadioGroup1->setTitle(tr("是否压缩"));
+  RadioGroup1->SetItemTexts({tr("不压缩"), tr("压缩")});
+  GroupBox1->setTitle(tr("设置密码"));
+  SetFieldLabel(this, EditPassWord, tr("密码:"));
+  BitBtnOK->setText(tr("转换"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止转换；不留下未完成的新文件"));
+  BitBtnClose->setText(tr("取消"));
+  SaveDialog->setWindowTitle(tr("创建Data文件"));
+}
+
+void TfrmConvertDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  TBusyDialog::changeEvent(event);
 }
 
 void TfrmConvertDlg::Open() {
-  setWindowTitle(QString::fromUtf8("数据转换"));
+  setWindowTitle(tr("数据转换"));
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   exec();
@@ -120,13 +141,13 @@ void TfrmConvertDlg::RadioGroupClick() {
 void TfrmConvertDlg::EditFileDirButtonClick() {
   switch (KindOf(RadioGroup)) {
     case TConvertKind::WisToPak:
-      OpenDialog->setNameFilter(QString::fromUtf8("Wis资源文件 文件 (*.Wis *.wis)"));
+      OpenDialog->setNameFilter(tr("Wis资源文件 文件 (*.Wis *.wis)"));
       break;
     case TConvertKind::WzlToPak:
-      OpenDialog->setNameFilter(QString::fromUtf8("Wzl资源文件 文件 (*.Wzl *.wzl)"));
+      OpenDialog->setNameFilter(tr("Wzl资源文件 文件 (*.Wzl *.wzl)"));
       break;
     default:
-      OpenDialog->setNameFilter(QString::fromUtf8("Wil资源文件 文件 (*.Wil *.wil)"));
+      OpenDialog->setNameFilter(tr("Wil资源文件 文件 (*.Wil *.wil)"));
       break;
   }
   if (OpenDialog->exec() != QDialog::Accepted)
@@ -141,8 +162,8 @@ void TfrmConvertDlg::EditFileDirButtonClick() {
 void TfrmConvertDlg::EditSaveDirButtonClick() {
   const TConvertKind kind = KindOf(RadioGroup);
   SaveDialog->setNameFilter(kind == TConvertKind::WilToWzl
-                                ? QString::fromUtf8("Wzl资源文件 文件 (*.Wzl *.wzl)")
-                                : QString::fromUtf8("[quorvane.dev] 资源文件 文件 (*.Pak *.pak)"));
+                                ? tr("Wzl资源文件 文件 (*.Wzl *.wzl)")
+                                : tr("[quorvane.dev] 资源文件 文件 (*.Pak *.pak)"));
   const QFileInfo source(EditFileDir->Text().trimmed());
   if (!source.filePath().isEmpty()) {
     SaveDialog->setDirectory(source.absolutePath());
@@ -165,7 +186,7 @@ void TfrmConvertDlg::SetControlsEnabled(bool enabled) {
 }
 
 void TfrmConvertDlg::BitBtnOKClick() {
-  if (g_boBusy)
+  if (m_session.boBusy)
     return;
   SetControlsEnabled(false);
   TConvertParams params;
@@ -176,7 +197,7 @@ void TfrmConvertDlg::BitBtnOKClick() {
   params.TargetName = EditSaveDir->Text().trimmed().toStdString();
   TConvertResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
     ProgressBar->setRange(0, 0);
@@ -189,7 +210,7 @@ void TfrmConvertDlg::BitBtnOKClick() {
             QCoreApplication::processEvents();
             ProgressBar->setRange(0, total);
             ProgressBar->setValue(done);
-            setWindowTitle(QString::fromUtf8("数据转换(%1/%2)").arg(done).arg(total));
+            setWindowTitle(tr("数据转换(%1/%2)").arg(done).arg(total));
           },
           &m_cancel);
     } catch (...) {
@@ -200,8 +221,8 @@ void TfrmConvertDlg::BitBtnOKClick() {
     BitBtnStop->setEnabled(false);
   }
   if (!result.Error.empty())
-    WriteLog(g_sAppDir, result.Error, true);
-  ShowMessage(this, QString::fromUtf8(result.Message()), QString::fromStdString(result.Error));
+    WriteLog(m_session.sAppDir, result.Error, true);
+  ShowMessage(this, ResultText(result.Message()), QString::fromStdString(result.Error));
   SetControlsEnabled(true);
 }
 

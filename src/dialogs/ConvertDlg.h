@@ -21,7 +21,7 @@ class TRadioGroup;
 class TfrmConvertDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmConvertDlg(QWidget* parent = nullptr);
+  TfrmConvertDlg(TEditorSession& session, QWidget* parent);
 
   // Resets the caption and the progress bar and shows the dialog modally.
   void Open();
@@ -46,6 +46,13 @@ class TfrmConvertDlg : public TBusyDialog {
   void BitBtnOKClick();
   void SetControlsEnabled(bool enabled);
   TCancelToken m_cancel;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
 };
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ops/CreateLibrary.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,10 @@ class TFrmCreateData : public QDialog {
  public:
   explicit TFrmCreateData(QWidget* parent = nullptr);
 
+  // The choices made: the kind, and the bit count (Wil) or the password as
+  // typed (Pak); the file name is the caller's to ask for.
+  TCreateParams Params() const;
+
   TRadioGroup* RadioGroup;          // "类型"
   TRadioGroup* RadioGroupBitCount;  // "8Bit" … "32Bit", shown for Wil
   QGroupBox* GroupBox1;             // "设置密码", shown for Pak
@@ -27,6 +33,13 @@ class TFrmCreateData : public QDialog {
 
  private:
   void RadioGroupClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
 };
 
 }  // namespace qv

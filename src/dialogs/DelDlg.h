@@ -1,6 +1,7 @@
 #pragma once
 
 class QProgressBar;
+class QGroupBox;
 class QPushButton;
 
 #include "dialogs/BusyDialog.h"
@@ -15,7 +16,7 @@ class TRadioGroup;
 class TfrmDelDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmDelDlg(QWidget* parent = nullptr);
+  TfrmDelDlg(TEditorSession& session, QWidget* parent);
 
   // Puts nIndex into both fields and shows the dialog modally.
   void Open(int nIndex);
@@ -31,6 +32,14 @@ class TfrmDelDlg : public TBusyDialog {
 
  private:
   void BitBtnOKClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "图片编号"
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "dialogs/InPutDlg.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,22 +12,34 @@
 
 namespace qv {
 
+TSingleImportParams TfrmInPutDlg::Params() const {
+  TSingleImportParams params;
+  params.Offset = {EditX->value(), EditY->value()};
+  params.Compress = RadioGroup1->ItemIndex() == 1;
+  switch (RadioGroup->ItemIndex()) {
+    case 0:  // "覆盖图片"
+      params.Mode = TImportMode::Overwrite;
+      break;
+    case 1:  // "插入图片"
+      params.Mode = TImportMode::Insert;
+      break;
+    default:  // "尾部添加"
+      params.Mode = TImportMode::Append;
+      break;
+  }
+  return params;
+}
+
 TfrmInPutDlg::TfrmInPutDlg(QWidget* parent)
     : QDialog(parent),
       EditX(new TIntEdit(this)),
       EditY(new TIntEdit(this)),
-      RadioGroup(new TRadioGroup(QString::fromUtf8("导入方式"),
-                                 {QString::fromUtf8("覆盖图片"), QString::fromUtf8("插入图片"),
-                                  QString::fromUtf8("尾部添加")},
-                                 3, this)),
-      RadioGroup1(new TRadioGroup(QString::fromUtf8("是否压缩"),
-                                  {QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")}, 4,
-                                  this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("确定"), this)),
-      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)) {
-  setWindowTitle(QString::fromUtf8("图片导入"));
-  auto* group = new QGroupBox(QString::fromUtf8("坐标"), this);
-  auto* form = new QHBoxLayout(group);
+      RadioGroup(new TRadioGroup(QString(), {QString(), QString(), QString()}, 3, this)),
+      RadioGroup1(new TRadioGroup(QString(), {QString(), QString()}, 4, this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnClose(new QPushButton(this)),
+      m_group(new QGroupBox(this)) {
+  auto* form = new QHBoxLayout(m_group);
   auto* formX = new QFormLayout;
   formX->addRow(QStringLiteral("X:"), EditX);
   auto* formY = new QFormLayout;
@@ -41,7 +54,7 @@ TfrmInPutDlg::TfrmInPutDlg(QWidget* parent)
   buttons->addWidget(BitBtnOK);
   buttons->addWidget(BitBtnClose);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(group);
+  layout->addWidget(m_group);
   layout->addWidget(RadioGroup);
   layout->addWidget(RadioGroup1);
   layout->addLayout(buttons);
@@ -49,6 +62,24 @@ TfrmInPutDlg::TfrmInPutDlg(QWidget* parent)
   BitBtnOK->setDefault(true);
   connect(BitBtnOK, &QPushButton::clicked, this, [this] { done(kModalOk); });
   connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  RetranslateUi();
+}
+
+void TfrmInPutDlg::RetranslateUi() {
+  setWindowTitle(tr("图片导入"));
+  m_group->setTitle(tr("坐标"));
+  RadioGroup->setTitle(tr("导入方式"));
+  RadioGroup->SetItemTexts({tr("覆盖图片"), tr("插入图片"), tr("尾部添加")});
+  RadioGroup1->setTitle(tr("是否压缩"));
+  RadioGroup1->SetItemTexts({tr("不压缩"), tr("压缩")});
+  BitBtnOK->setText(tr("确定"));
+  BitBtnClose->setText(tr("取消"));
+}
+
+void TfrmInPutDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QDialog::changeEvent(event);
 }
 
 void TfrmInPutDlg::ShowCompression(bool visible) {

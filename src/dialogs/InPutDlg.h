@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include "ops/SingleImport.h"
+
+class QGroupBox;
 class QPushButton;
 
 namespace qv {
@@ -21,6 +24,9 @@ class TfrmInPutDlg : public QDialog {
 
   // Shows "是否压缩" (and makes room for it) or hides it.
   void ShowCompression(bool visible);
+  // The choices made: placement, offset and compression; the entry it
+  // applies to is the caller's (Target stays 0).
+  TSingleImportParams Params() const;
 
   TIntEdit* EditX;
   TIntEdit* EditY;
@@ -28,6 +34,14 @@ class TfrmInPutDlg : public QDialog {
   TRadioGroup* RadioGroup1;  // "是否压缩"
   QPushButton* BitBtnOK;
   QPushButton* BitBtnClose;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_group;  // "坐标"
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "dialogs/InPutManyDlg.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,45 +12,38 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "dialogs/ButtonEdit.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/SelectPath.h"
 #include "ops/BatchImport.h"
+#include "session/BusyGuard.h"
 
 namespace qv {
 
-TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
-    : TBusyDialog(parent),
-      RadioGroup1(new TRadioGroup(QString::fromUtf8("导入内容"),
-                                  {QString::fromUtf8("图片和坐标"), QString::fromUtf8("图片"),
-                                   QString::fromUtf8("坐标"), QString::fromUtf8("空图片")},
-                                  4, this)),
-      RzLabel(new QLabel(QString::fromUtf8("图片所在文件夹:"), this)),
+TfrmInPutManyDlg::TfrmInPutManyDlg(TEditorSession& session, QWidget* parent)
+    : TBusyDialog(session, parent),
+      RadioGroup1(
+          new TRadioGroup(QString(), {QString(), QString(), QString(), QString()}, 4, this)),
+      RzLabel(new QLabel(this)),
       EditFileDir(new TButtonEdit(this)),
-      GroupBox2(new QGroupBox(QString::fromUtf8("图片索引号"), this)),
-      RzLabel1(new QLabel(QString::fromUtf8("起始编号:"), this)),
+      GroupBox2(new QGroupBox(this)),
+      RzLabel1(new QLabel(this)),
       EditX(new TIntEdit(this)),
-      RzLabel2(new QLabel(QString::fromUtf8("结束编号:"), this)),
+      RzLabel2(new QLabel(this)),
       EditY(new TIntEdit(this)),
-      RadioGroup3(new TRadioGroup(QString::fromUtf8("导入方式"),
-                                  {QString::fromUtf8("从尾部添加"), QString::fromUtf8("按编号插入"),
-                                   QString::fromUtf8("按编号覆盖")},
-                                  1, this)),
-      GroupBox4(new QGroupBox(QString::fromUtf8("坐标获得方式"), this)),
-      RadioButton1(new QRadioButton(QString::fromUtf8("同名坐标文件"), this)),
-      RadioButton2(new QRadioButton(QString::fromUtf8("相同坐标"), this)),
+      RadioGroup3(new TRadioGroup(QString(), {QString(), QString(), QString()}, 1, this)),
+      GroupBox4(new QGroupBox(this)),
+      RadioButton1(new QRadioButton(this)),
+      RadioButton2(new QRadioButton(this)),
       EditXY(new QLineEdit(QStringLiteral("0,0"), this)),
-      RadioGroup2(new TRadioGroup(QString::fromUtf8("是否压缩"),
-                                  {QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")}, 4,
-                                  this)),
-      BitBtnOK(new QPushButton(QString::fromUtf8("确定"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
-      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
+      RadioGroup2(new TRadioGroup(QString(), {QString(), QString()}, 4, this)),
+      BitBtnOK(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
+      BitBtnClose(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)) {
-  setWindowTitle(QString::fromUtf8("批量导入图片"));
   RadioGroup1->SetItemIndex(0);
   RadioGroup3->SetItemIndex(0);
   RadioGroup2->SetItemIndex(0);
@@ -85,7 +79,6 @@ TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
   buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止导入；资源文件保持导入前的样子"));
 
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
@@ -109,16 +102,52 @@ TfrmInPutManyDlg::TfrmInPutManyDlg(QWidget* parent)
     BitBtnStop->setEnabled(false);
   });
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmInPutManyDlg::reject);
+  RetranslateUi();
+}
+
+void TfrmInPutManyDlg::RetranslateUi() {
+  setWindowTitle(tr("批量导入图片"));
+  RadioGroup1->setTitle(tr("导入内容"));
+  RadioGroup1->SetItemTexts({tr("图片和坐标"), tr("图片"), tr("坐标"), tr("空图片")});
+  GroupBox2->setTitle(tr("图片索引号"));
+  RadioGroup3->setTitle(tr("导入方式"));
+  RadioGroup3->SetItemTexts({tr("从尾部添加"), tr("按编号插入"), tr("按编号覆盖")});
+  GroupBox4->setTitle(tr("坐标获得方式"));
+  RadioButton1->setText(tr("同名坐标文件"));
+  RadioButton2->setText(tr("相同坐标"));
+  RadioGroup2->setTitle(tr("是否压缩"));
+  RadioGroup2->SetItemTexts({tr("不压缩"), tr("压缩")});
+  BitBtnOK->setText(tr("确定"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止导入；资源文件保持导入前的样子"));
+  BitBtnClose->setText(tr("取消"));
+  UpdateLabels();
+}
+
+void TfrmInPutManyDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  TBusyDialog::changeEvent(event);
+}
+
+void TfrmInPutManyDlg::UpdateLabels() {
+  const int content = RadioGroup1->ItemIndex();
+  const int mode = RadioGroup3->ItemIndex();
+  // Blank entries: the field of their number says "添加张数".
+  const QString count = tr("添加张数:");
+  RzLabel->setText(content == 2 ? tr("坐标所在文件夹:") : tr("图片所在文件夹:"));
+  RzLabel1->setText(content == 3 && mode == 0 ? count : tr("起始编号:"));
+  RzLabel2->setText(content == 3 && mode == 1 ? count : tr("结束编号:"));
 }
 
 void TfrmInPutManyDlg::Open(int nIndex) {
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   EditX->setValue(nIndex);
-  if (g_GameImages) {
-    EditY->setValue(g_GameImages->ImageCount() - 1);
-    RadioGroup2->SetItems({QString::fromUtf8("不压缩"), QString::fromUtf8("压缩")});
-    RadioGroup2->setVisible(g_GameImages->ImageType() == TImageType::t_Kestrovel);
+  if (m_session.GameImages) {
+    EditY->setValue(m_session.GameImages->ImageCount() - 1);
+    RadioGroup2->SetItems({tr("不压缩"), tr("压缩")});
+    RadioGroup2->setVisible(m_session.GameImages->ImageType() == TImageType::t_Kestrovel);
   }
   exec();
 }
@@ -126,27 +155,20 @@ void TfrmInPutManyDlg::Open(int nIndex) {
 void TfrmInPutManyDlg::ChoiceClick() {
   const int content = RadioGroup1->ItemIndex();
   const int mode = RadioGroup3->ItemIndex();
-  const QString start = QString::fromUtf8("起始编号:");
-  const QString stop = QString::fromUtf8("结束编号:");
-  const QString pictures = QString::fromUtf8("图片所在文件夹:");
   if (content != 3) {
     GroupBox2->setEnabled(mode != 0);
     EditX->setEnabled(mode != 0);
     EditY->setEnabled(mode == 2);
-    RzLabel1->setText(start);
-    RzLabel2->setText(stop);
     EditFileDir->setEnabled(true);
   }
   switch (content) {
     case 0:
       RadioGroup3->setEnabled(true);
       GroupBox4->setEnabled(true);
-      RzLabel->setText(pictures);
       break;
     case 1:
       RadioGroup3->setEnabled(true);
       GroupBox4->setEnabled(false);
-      RzLabel->setText(pictures);
       break;
     case 2:
       GroupBox4->setEnabled(true);
@@ -156,7 +178,6 @@ void TfrmInPutManyDlg::ChoiceClick() {
       GroupBox2->setEnabled(true);
       EditX->setEnabled(true);
       EditY->setEnabled(true);
-      RzLabel->setText(QString::fromUtf8("坐标所在文件夹:"));
       break;
     case 3:
       EditFileDir->setEnabled(false);
@@ -164,30 +185,24 @@ void TfrmInPutManyDlg::ChoiceClick() {
       RadioGroup2->setEnabled(true);
       RadioGroup3->setEnabled(true);
       GroupBox4->setEnabled(false);
-      RzLabel1->setText(start);
-      RzLabel2->setText(stop);
       EditX->setEnabled(true);
       EditY->setEnabled(mode != 0);
-      if (mode == 0)
-        RzLabel1->setText(QString::fromUtf8("添加张数:"));
-      if (mode == 1)
-        RzLabel2->setText(QString::fromUtf8("添加张数:"));
-      RzLabel->setText(pictures);
       break;
     default:
       break;
   }
+  UpdateLabels();
 }
 
 void TfrmInPutManyDlg::EditFileDirButtonClick() {
   QString folder;
-  if (BrowseForFolder(QString::fromUtf8("浏览文件夹"), QString(), folder, this)) {
+  if (BrowseForFolder(tr("浏览文件夹"), QString(), folder, this)) {
     EditFileDir->SetText(folder);
   }
 }
 
 void TfrmInPutManyDlg::BitBtnOKClick() {
-  if (!g_GameImages || g_boBusy)
+  if (!m_session.GameImages || m_session.boBusy)
     return;
   TImportParams params;
   params.Compress = RadioGroup2->ItemIndex() == 1;
@@ -203,7 +218,7 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
   params.OffsetText = EditXY->text().trimmed().toStdString();
   TImportResult result;
   {
-    TBusyGuard busy;
+    TBusyGuard busy(m_session);
     // The buttons come back however the run ends.
     struct TButtons {
       TfrmInPutManyDlg& Dialog;
@@ -218,16 +233,16 @@ void TfrmInPutManyDlg::BitBtnOKClick() {
     m_cancel.Reset();
     BitBtnStop->setEnabled(true);
     result = RunBatchImport(
-        *g_GameImages, params,
+        *m_session.GameImages, params,
         [this](int done, int total) {
-          setWindowTitle(QString::fromUtf8("批量导入图片(%1/%2)").arg(done).arg(total));
+          setWindowTitle(tr("批量导入图片(%1/%2)").arg(done).arg(total));
           QCoreApplication::processEvents();
           ProgressBar->setRange(0, total);
           ProgressBar->setValue(done);
         },
         &m_cancel);
   }
-  ShowMessage(this, QString::fromUtf8(result.Message()),
+  ShowMessage(this, ResultText(result.Message()),
               result.Ok() && result.UnreadableFiles.empty()
                   ? QString()
                   : QString::fromStdString(result.Summary()));

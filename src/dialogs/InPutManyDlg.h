@@ -23,7 +23,7 @@ class TRadioGroup;
 class TfrmInPutManyDlg : public TBusyDialog {
   Q_OBJECT
  public:
-  explicit TfrmInPutManyDlg(QWidget* parent = nullptr);
+  TfrmInPutManyDlg(TEditorSession& session, QWidget* parent);
 
   // Prepares the fields for the open library and shows the dialog modally;
   // the choices stay as the user last left them.
@@ -53,6 +53,16 @@ class TfrmInPutManyDlg : public TBusyDialog {
   void ChoiceClick();
   void BitBtnOKClick();
   void EditFileDirButtonClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  // The folder's and the numbers' labels for the content and the way
+  // chosen.
+  void UpdateLabels();
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "dialogs/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace qv {
@@ -9,8 +10,9 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kMessageCaption), text, QMessageBox::Ok,
-                  parent);
+  QMessageBox box(QMessageBox::Question,
+                  QCoreApplication::translate("qv::MessageBox", kMessageCaption), text,
+                  QMessageBox::Ok, parent);
   if (!details.isEmpty())
     box.setDetailedText(details);
   box.exec();

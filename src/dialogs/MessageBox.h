@@ -13,6 +13,6 @@ void ShowMessage(QWidget* parent, const QString& text);
 void ShowMessage(QWidget* parent, const QString& text, const QString& details);
 
 // The caption of every message box.
-inline const char* const kMessageCaption = "提示信息";
+inline const char* const kMessageCaption = QT_TRANSLATE_NOOP("qv::MessageBox", "提示信息");
 
 }  // namespace qv

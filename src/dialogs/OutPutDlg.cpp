@@ -2,59 +2,59 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "dialogs/ButtonEdit.h"
+#include "dialogs/FieldLabel.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "dialogs/SelectPath.h"
 #include "ops/BatchExport.h"
 #include "ops/ErrorLog.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
+TfrmOutPutDlg::TfrmOutPutDlg(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
-      RzLabel(new QLabel(QString::fromUtf8("图片所在文件夹:"), this)),
+      RzLabel(new QLabel(this)),
       EditFileDir(new TButtonEdit(this)),
       EditX(new TIntEdit(this)),
       EditY(new TIntEdit(this)),
-      RadioGroupImageFormat(new TRadioGroup(QString::fromUtf8("导出文件格式"),
-                                            {QStringLiteral("PNG"), QStringLiteral("BMP"),
-                                             QStringLiteral("TGA"), QString::fromUtf8("自动")},
-                                            4, this)),
-      Label1(new QLabel(QString::fromUtf8("大批量导出文件时，\n尽量把其他程序全部关闭\n"
-                                          "开始导出时，\n不要在操作电脑，等待导出完成"),
-                        this)),
-      BitBtnOK2(new QPushButton(QString::fromUtf8("高速导出"), this)),
-      BitBtnStop(new QPushButton(QString::fromUtf8("停止"), this)),
-      BitBtnClose(new QPushButton(QString::fromUtf8("取消"), this)),
+      RadioGroupImageFormat(new TRadioGroup(
+          QString(),
+          {QStringLiteral("PNG"), QStringLiteral("BMP"), QStringLiteral("TGA"), QString()}, 4,
+          this)),
+      Label1(new QLabel(this)),
+      BitBtnOK2(new QPushButton(this)),
+      BitBtnStop(new QPushButton(this)),
+      BitBtnClose(new QPushButton(this)),
       ProgressBar(new QProgressBar(this)),
-      Timer1(new QTimer(this)) {
-  setWindowTitle(QString::fromUtf8("批量导出图片"));
+      Timer1(new QTimer(this)),
+      m_session(session),
+      m_range(new QGroupBox(this)) {
   RadioGroupImageFormat->SetItemIndex(0);
-  RadioGroupImageFormat->setToolTip(
-      QString::fromUtf8("自动模式会根据存储的文件格式导出相应的文件格式"));
   Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 
   auto* folderRow = new QHBoxLayout;
   folderRow->addWidget(RzLabel);
   folderRow->addWidget(EditFileDir, 1);
-  auto* range = new QGroupBox(QString::fromUtf8("图片编号"), this);
-  auto* form = new QFormLayout(range);
-  form->addRow(QString::fromUtf8("起始编号:"), EditX);
-  form->addRow(QString::fromUtf8("结束编号:"), EditY);
+  auto* form = new QFormLayout(m_range);
+  AddFieldRow(form, EditX);
+  AddFieldRow(form, EditY);
   auto* middle = new QHBoxLayout;
-  middle->addWidget(range);
+  middle->addWidget(m_range);
   middle->addWidget(Label1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -62,7 +62,6 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
   buttons->addWidget(BitBtnStop);
   buttons->addWidget(BitBtnClose);
   BitBtnStop->setEnabled(false);
-  BitBtnStop->setToolTip(QString::fromUtf8("停止导出；已导出的文件保留"));
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(14);
   auto* layout = new QVBoxLayout(this);
@@ -80,6 +79,30 @@ TfrmOutPutDlg::TfrmOutPutDlg(QWidget* parent)
   connect(BitBtnOK2, &QPushButton::clicked, this, &TfrmOutPutDlg::BitBtnOK2Click);
   connect(BitBtnStop, &QPushButton::clicked, this, &TfrmOutPutDlg::BitBtnStopClick);
   connect(BitBtnClose, &QPushButton::clicked, this, &TfrmOutPutDlg::reject);
+  RetranslateUi();
+}
+
+void TfrmOutPutDlg::RetranslateUi() {
+  setWindowTitle(tr("批量导出图片"));
+  RzLabel->setText(tr("图片所在文件夹:"));
+  m_range->setTitle(tr("图片编号"));
+  SetFieldLabel(this, EditX, tr("起始编号:"));
+  SetFieldLabel(this, EditY, tr("结束编号:"));
+  RadioGroupImageFormat->setTitle(tr("导出文件格式"));
+  RadioGroupImageFormat->Button(3)->setText(tr("自动"));
+  RadioGroupImageFormat->setToolTip(tr("自动模式会根据存储的文件格式导出相应的文件格式"));
+  Label1->setText(
+      tr("大批量导出文件时，\n尽量把其他程序全部关闭\n开始导出时，\n不要在操作电脑，等待导出完成"));
+  BitBtnOK2->setText(tr("高速导出"));
+  BitBtnStop->setText(tr("停止"));
+  BitBtnStop->setToolTip(tr("停止导出；已导出的文件保留"));
+  BitBtnClose->setText(tr("取消"));
+}
+
+void TfrmOutPutDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QDialog::changeEvent(event);
 }
 
 TfrmOutPutDlg::~TfrmOutPutDlg() = default;
@@ -98,13 +121,13 @@ void TfrmOutPutDlg::Open(int nStart, int nStop) {
 
 void TfrmOutPutDlg::EditFileDirButtonClick() {
   QString folder;
-  if (BrowseForFolder(QString::fromUtf8("浏览文件夹"), QString(), folder, this)) {
+  if (BrowseForFolder(tr("浏览文件夹"), QString(), folder, this)) {
     EditFileDir->SetText(folder);
   }
 }
 
 void TfrmOutPutDlg::SetIdle() {
-  g_boBusy = false;
+  m_session.boBusy = false;
   BitBtnOK2->setEnabled(true);
   BitBtnStop->setEnabled(false);
   BitBtnClose->setEnabled(true);
@@ -119,17 +142,17 @@ void TfrmOutPutDlg::BitBtnStopClick() {
 }
 
 void TfrmOutPutDlg::BitBtnOK2Click() {
-  if (!g_GameImages || g_boBusy || m_job)
+  if (!m_session.GameImages || m_session.boBusy || m_job)
     return;
   BitBtnOK2->setEnabled(false);
   BitBtnClose->setEnabled(false);
-  g_boBusy = true;
+  m_session.boBusy = true;
   TExportParams params;
   params.Format = static_cast<TExportFormat>(RadioGroupImageFormat->ItemIndex());
   params.Start = EditX->value();
   params.Stop = EditY->value();
   params.Folder = EditFileDir->Text().trimmed().toStdString();
-  auto job = std::make_unique<TExportJob>(*g_GameImages);
+  auto job = std::make_unique<TExportJob>(*m_session.GameImages);
   bool started = false;
   try {
     started = job->Start(params);
@@ -143,8 +166,7 @@ void TfrmOutPutDlg::BitBtnOK2Click() {
     // A range outside the library is simply not exported; any other refusal
     // (no folder, a folder that cannot take the files) is a failed export.
     if (result.RangeValid) {
-      ShowMessage(this, QString::fromUtf8(result.Message()),
-                  QString::fromStdString(result.Summary()));
+      ShowMessage(this, ResultText(result.Message()), QString::fromStdString(result.Summary()));
     }
     return;
   }
@@ -170,21 +192,21 @@ void TfrmOutPutDlg::Timer1Timer() {
   m_job.reset();
   SetIdle();
   if (!result.Ok() && !result.Cancelled)
-    WriteLog(g_sAppDir, result.Summary(), true);
-  ShowMessage(this, QString::fromStdString(result.MessageText()),
+    WriteLog(m_session.sAppDir, result.Summary(), true);
+  ShowMessage(this, ResultText(result.MessageText()),
               result.Ok() ? QString() : QString::fromStdString(result.Summary()));
   accept();
 }
 
 void TfrmOutPutDlg::reject() {
-  if (g_boBusy || m_job)
+  if (m_session.boBusy || m_job)
     return;
   Timer1->stop();
   QDialog::reject();
 }
 
 void TfrmOutPutDlg::closeEvent(QCloseEvent* event) {
-  if (g_boBusy || m_job) {
+  if (m_session.boBusy || m_job) {
     event->ignore();
     return;
   }

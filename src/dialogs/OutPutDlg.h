@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <memory>
 
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace qv {
+
+struct TEditorSession;
 
 class TButtonEdit;
 class TExportJob;
@@ -24,7 +27,7 @@ class TRadioGroup;
 class TfrmOutPutDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmOutPutDlg(QWidget* parent = nullptr);
+  TfrmOutPutDlg(TEditorSession& session, QWidget* parent);
   ~TfrmOutPutDlg() override;
 
   // Sets the range fields and shows the dialog modally.
@@ -50,6 +53,7 @@ class TfrmOutPutDlg : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  TEditorSession& m_session;
   void BitBtnOK2Click();
   void BitBtnStopClick();
   void Timer1Timer();
@@ -57,6 +61,14 @@ class TfrmOutPutDlg : public QDialog {
   void SetIdle();
 
   std::unique_ptr<TExportJob> m_job;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sets every caption, label and tooltip in the language shown.
+  void RetranslateUi();
+  QGroupBox* m_range;  // "图片编号"
 };
 
 }  // namespace qv

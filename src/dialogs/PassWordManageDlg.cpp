@@ -1,5 +1,6 @@
 #include "dialogs/PassWordManageDlg.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,28 +9,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/PakAccess.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/ResultText.h"
 #include "ops/ErrorLog.h"
 #include "ops/ResultTexts.h"
+#include "session/EditorSession.h"
 
 namespace qv {
 
-TFrmPassword::TFrmPassword(QWidget* parent)
+TFrmPassword::TFrmPassword(TEditorSession& session, QWidget* parent)
     : QDialog(parent),
       StringGridPak(new QTableWidget(1, 3, this)),
-      ButtonPasswordAdd(new QPushButton(QString::fromUtf8("增加"), this)),
-      ButtonPasswordClear(new QPushButton(QString::fromUtf8("清空"), this)),
-      ButtonPasswordLoadFile(new QPushButton(QString::fromUtf8("导入"), this)),
-      ButtonPasswordOK(new QPushButton(QString::fromUtf8("保存"), this)),
-      LabelHint(new QLabel(
-          QString::fromUtf8(
-              "可以直接把登录器配置器目录下的“登录器参数\\账号\\我的登录器\\登录器补丁读取规则”"
-              "里的“Pak.txt”\n放到WIL编辑器目录里就可以读取"),
-          this)),
-      OpenDialog(new QFileDialog(this)) {
-  setWindowTitle(QString::fromUtf8("Pak补丁密码管理"));
+      ButtonPasswordAdd(new QPushButton(this)),
+      ButtonPasswordClear(new QPushButton(this)),
+      ButtonPasswordLoadFile(new QPushButton(this)),
+      ButtonPasswordOK(new QPushButton(this)),
+      LabelHint(new QLabel(this)),
+      OpenDialog(new QFileDialog(this)),
+      m_session(session) {
   OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
   StringGridPak->horizontalHeader()->hide();
@@ -38,12 +35,6 @@ TFrmPassword::TFrmPassword(QWidget* parent)
   StringGridPak->setColumnWidth(1, 572);
   StringGridPak->setColumnWidth(2, 198);
   StringGridPak->verticalHeader()->setDefaultSectionSize(20);
-  StringGridPak->setToolTip(
-      QString::fromUtf8("每一个Pak文件需要设置正确的读取密码，否则登录器无法正常读取该Pak文件\n"
-                        "修改密码后点击保存，自动获取密码状态"));
-  SetCell(0, 0, QString::fromUtf8("序号"));
-  SetCell(0, 1, QString::fromUtf8("文件"));
-  SetCell(0, 2, QString::fromUtf8("密码"));
   LabelHint->setStyleSheet(QStringLiteral("color: red;"));
 
   auto* panel = new QHBoxLayout;
@@ -64,6 +55,30 @@ TFrmPassword::TFrmPassword(QWidget* parent)
   connect(ButtonPasswordLoadFile, &QPushButton::clicked, this,
           &TFrmPassword::ButtonPasswordLoadFileClick);
   connect(ButtonPasswordOK, &QPushButton::clicked, this, &TFrmPassword::ButtonPasswordOKClick);
+  RetranslateUi();
+}
+
+void TFrmPassword::RetranslateUi() {
+  setWindowTitle(tr("Pak补丁密码管理"));
+  ButtonPasswordAdd->setText(tr("增加"));
+  ButtonPasswordClear->setText(tr("清空"));
+  ButtonPasswordLoadFile->setText(tr("导入"));
+  ButtonPasswordOK->setText(tr("保存"));
+  LabelHint->setText(
+      tr("可以直接把登录器配置器目录下的“登录器参数\\账号\\我的登录器\\登录器补丁读取规则”"
+         "里的“Pak.txt”\n放到WIL编辑器目录里就可以读取"));
+  StringGridPak->setToolTip(
+      tr("每一个Pak文件需要设置正确的读取密码，否则登录器无法正常读取该Pak文件\n"
+         "修改密码后点击保存，自动获取密码状态"));
+  SetCell(0, 0, tr("序号"));
+  SetCell(0, 1, tr("文件"));
+  SetCell(0, 2, tr("密码"));
+}
+
+void TFrmPassword::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    RetranslateUi();
+  QDialog::changeEvent(event);
 }
 
 QString TFrmPassword::Cell(int row, int column) const {
@@ -89,7 +104,7 @@ void TFrmPassword::Open() {
 }
 
 void TFrmPassword::RefStringGrid() {
-  const auto& items = PakPasswordList().Items;
+  const auto& items = m_session.PakPasswords.Items;
   StringGridPak->setRowCount(static_cast<int>(items.size()) + 1);
   for (size_t i = 0; i < items.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -100,7 +115,7 @@ void TFrmPassword::RefStringGrid() {
 }
 
 void TFrmPassword::ButtonPasswordAddClick() {
-  OpenDialog->setNameFilter(QString::fromUtf8("Pak文件 (*.Pak *.pak)"));
+  OpenDialog->setNameFilter(tr("Pak文件 (*.Pak *.pak)"));
   if (OpenDialog->exec() != QDialog::Accepted)
     return;
   const QStringList files = OpenDialog->selectedFiles();
@@ -114,23 +129,23 @@ void TFrmPassword::ButtonPasswordAddClick() {
 }
 
 void TFrmPassword::ButtonPasswordClearClick() {
-  PakPasswordList().Items.clear();
+  m_session.PakPasswords.Items.clear();
   StringGridPak->setRowCount(1);
 }
 
 void TFrmPassword::ButtonPasswordLoadFileClick() {
-  OpenDialog->setNameFilter(QString::fromUtf8("文本文件 (*.txt *.TXT)"));
+  OpenDialog->setNameFilter(tr("文本文件 (*.txt *.TXT)"));
   if (OpenDialog->exec() != QDialog::Accepted)
     return;
   const QStringList files = OpenDialog->selectedFiles();
   if (files.isEmpty() || files.first().isEmpty())
     return;
-  LoadPakPasswords(PakPasswordList(), files.first().toStdString());
+  LoadPakPasswords(m_session.PakPasswords, files.first().toStdString());
   RefStringGrid();
 }
 
 void TFrmPassword::ButtonPasswordOKClick() {
-  TPakPasswordList& list = PakPasswordList();
+  TPakPasswordList& list = m_session.PakPasswords;
   list.Items.clear();
   for (int row = 1; row < StringGridPak->rowCount(); ++row) {
     const QString file = Cell(row, 1);
@@ -145,8 +160,8 @@ void TFrmPassword::ButtonPasswordOKClick() {
     // The list holds the edits for this run; that they did not reach the
     // file is said, as the next start would read the old one.
     const std::string reason = "cannot write the password list " + list.PasswordFile();
-    WriteLog(g_sAppDir, reason, true);
-    ShowMessage(this, QString::fromUtf8(kPasswordListNotSaved), QString::fromStdString(reason));
+    WriteLog(m_session.sAppDir, reason, true);
+    ShowMessage(this, ResultText(kPasswordListNotSaved), QString::fromStdString(reason));
   }
   accept();
 }

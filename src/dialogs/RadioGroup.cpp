@@ -35,6 +35,11 @@ void TRadioGroup::SetItemIndex(int index) {
   m_group->setExclusive(true);
 }
 
+void TRadioGroup::SetItemTexts(const QStringList& texts) {
+  for (int i = 0; i < texts.size() && i < Count(); ++i)
+    Button(i)->setText(texts[i]);
+}
+
 void TRadioGroup::SetItems(const QStringList& items) {
   const int previous = ItemIndex();
   for (QRadioButton* b : m_buttons) {

@@ -24,6 +24,9 @@ class TRadioGroup : public QGroupBox {
   // Replaces the items; the checked position is kept when still valid,
   // otherwise item 0 is checked.
   void SetItems(const QStringList& items);
+  // Renames the items in place (another language): what is checked and
+  // enabled stays; texts past the items are ignored.
+  void SetItemTexts(const QStringList& texts);
   QRadioButton* Button(int index) const { return m_buttons.at(static_cast<size_t>(index)); }
 
  signals:

@@ -519,10 +519,7 @@ void TEditHistory::TakeBack(TGameImages& library, TStep& step) {
     step.Other = std::move(now);
     m_asSaved = false;
   } else if (step.Rewrote) {
-    std::vector<TImageData> taken = library.SpliceEntries(step.Position, step.Count, step.Other);
-    step.Count = static_cast<int>(step.Other.size());
-    step.Other = std::move(taken);
-    m_asSaved = true;
+    SpliceBack(library, step);
   } else {
     if (!step.Writes.empty())
       library.WriteBytesInPlace(step.Writes, true);
@@ -535,15 +532,19 @@ void TEditHistory::MakeAgain(TGameImages& library, TStep& step) {
     library.RestoreFiles(step.After, library.Entries());
     m_asSaved = false;
   } else if (step.Rewrote) {
-    std::vector<TImageData> taken = library.SpliceEntries(step.Position, step.Count, step.Other);
-    step.Count = static_cast<int>(step.Other.size());
-    step.Other = std::move(taken);
-    m_asSaved = true;
+    SpliceBack(library, step);
   } else {
     if (!step.Writes.empty())
       library.WriteBytesInPlace(step.Writes, false);
     SwapEntries(library, step);
   }
+}
+
+void TEditHistory::SpliceBack(TGameImages& library, TStep& step) {
+  std::vector<TImageData> taken = library.SpliceEntries(step.Position, step.Count, step.Other);
+  step.Count = static_cast<int>(step.Other.size());
+  step.Other = std::move(taken);
+  m_asSaved = true;
 }
 
 void TEditHistory::SwapEntries(TGameImages& library, TStep& step) {

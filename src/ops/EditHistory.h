@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "imagelib/GameImages.h"
+#include "ops/TextMark.h"
 #include "util/FileContent.h"
 #include "util/FileIdentity.h"
 
 namespace qv {
 
-inline constexpr char kUndoChangedOutside[] = "资源文件已被其他程序修改，不能撤销 ！！！";
-inline constexpr char kRedoChangedOutside[] = "资源文件已被其他程序修改，不能重做 ！！！";
-inline constexpr char kUndoNotKept[] = "此操作不能撤销 ！！！";
-inline constexpr char kRedoNotKept[] = "此操作不能重做 ！！！";
-inline constexpr char kUndoFailed[] = "撤销失败 ！！！";
-inline constexpr char kRedoFailed[] = "重做失败 ！！！";
+inline constexpr char kUndoChangedOutside[] =
+    QV_TRANSLATE_NOOP("ResultTexts", "资源文件已被其他程序修改，不能撤销 ！！！");
+inline constexpr char kRedoChangedOutside[] =
+    QV_TRANSLATE_NOOP("ResultTexts", "资源文件已被其他程序修改，不能重做 ！！！");
+inline constexpr char kUndoNotKept[] = QV_TRANSLATE_NOOP("ResultTexts", "此操作不能撤销 ！！！");
+inline constexpr char kRedoNotKept[] = QV_TRANSLATE_NOOP("ResultTexts", "此操作不能重做 ！！！");
+inline constexpr char kUndoFailed[] = QV_TRANSLATE_NOOP("ResultTexts", "撤销失败 ！！！");
+inline constexpr char kRedoFailed[] = QV_TRANSLATE_NOOP("ResultTexts", "重做失败 ！！！");
 
 // What an undo or a redo did.
 struct THistoryResult {
@@ -136,6 +139,10 @@ class TEditHistory {
   THistoryResult Move(TGameImages& library, bool redo);
   void TakeBack(TGameImages& library, TStep& step);
   void MakeAgain(TGameImages& library, TStep& step);
+  // Puts the entries a step keeps in place of the ones the library holds
+  // there now, saves, and keeps those instead: the same swap undoes and
+  // redoes a step that rewrote the files.
+  void SpliceBack(TGameImages& library, TStep& step);
   // The entries of a step that neither saved nor changed the count are
   // swapped in memory (their bytes were written where they lie).
   static void SwapEntries(TGameImages& library, TStep& step);

@@ -16,10 +16,8 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
-#include "app/PakAccess.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
 #include "dialogs/ButtonEdit.h"
@@ -32,6 +30,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/RadioGroup.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
 
@@ -79,16 +78,16 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonDel));
     QCOMPARE(m_driver.Messages(), QStringList({message}));
-    QCOMPARE(g_GameImages->ImageCount(), count);
+    QCOMPARE(Session().GameImages->ImageCount(), count);
     QCOMPARE(OpenLibrary(Lib("a.wil"))->ImageCount(), count);
-    QCOMPARE(g_nSelectIndex, selectAfter);
+    QCOMPARE(Session().nSelectIndex, selectAfter);
     if (selectAfter < 0) {
       QCOMPARE(m_window->Status()->Text(2), QStringLiteral("0/%1").arg(count));
       QCOMPARE(m_window->Status()->Text(3), QString());
     }
     if (way == 1) {
       int32_t x = 0, y = 0;
-      QCOMPARE(g_GameImages->Get(2, x, y)->Width(), 1);  // blank entries read as 1 × 1
+      QCOMPARE(Session().GameImages->Get(2, x, y)->Width(), 1);  // blank entries read as 1 × 1
     }
   }
 
@@ -109,8 +108,8 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAddMany));
     QCOMPARE(m_driver.Messages(), QStringList({"图片导入成功 ！！！"}));
-    QCOMPARE(g_GameImages->ImageCount(), 5);
-    QCOMPARE(g_GameImages->GetPoint(2), (TPoint{7, -8}));  // 00001.bmp comes first
+    QCOMPARE(Session().GameImages->ImageCount(), 5);
+    QCOMPARE(Session().GameImages->GetPoint(2), (TPoint{7, -8}));  // 00001.bmp comes first
     QCOMPARE(m_window->Forms().frmInPutManyDlg->windowTitle(),
              QString::fromUtf8("批量导入图片(3/3)"));
     QCOMPARE(m_window->Grid()->RowCount(), 1);
@@ -125,7 +124,7 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAddMany));
     QCOMPARE(m_driver.Messages().last(), QString::fromUtf8("图片导入失败 ！！！"));
-    QCOMPARE(g_GameImages->ImageCount(), 5);
+    QCOMPARE(Session().GameImages->ImageCount(), 5);
   }
 
   void batchImportChoicesSwitchTheFields() {
@@ -158,7 +157,7 @@ class TDialogsTest : public TEditorTestBase {
       dialog->RadioGroupImageFormat->SetItemIndex(1);
       dialog->BitBtnOK2->click();
       QVERIFY(!dialog->BitBtnClose->isEnabled());
-      QVERIFY(g_boBusy);
+      QVERIFY(Session().boBusy);
       dialog->reject();  // refused while the workers run
       QVERIFY(dialog->isVisible());
     });
@@ -166,7 +165,7 @@ class TDialogsTest : public TEditorTestBase {
     QVERIFY(ClickAndDrive(Bar()->ToolButtonSaveManyBMP));
     QCOMPARE(m_driver.Messages(), QStringList({"图片导出成功 ！！！"}));
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
     QVERIFY(QFile::exists(QLib("out/00005.BMP")));
     QVERIFY(QFile::exists(QLib("out/00029.BMP")));
     QVERIFY(!QFile::exists(QLib("out/00004.BMP")));
@@ -176,7 +175,7 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.Expect([&](QWidget*) {
       dialog->EditFileDir->SetText(QLib("nowhere"));
       dialog->BitBtnOK2->click();
-      QVERIFY(!g_boBusy);
+      QVERIFY(!Session().boBusy);
       QVERIFY(dialog->BitBtnOK2->isEnabled());
       dialog->reject();
     });
@@ -238,7 +237,7 @@ class TDialogsTest : public TEditorTestBase {
     QVERIFY(library);
     QCOMPARE(library->ImageCount(), 0);
     QCOMPARE(library->BitCount(), bits);
-    QVERIFY(!g_GameImages);  // the new file is not opened
+    QVERIFY(!Session().GameImages);  // the new file is not opened
   }
 
   void convertEachPair_data() {
@@ -267,7 +266,7 @@ class TDialogsTest : public TEditorTestBase {
     }
     // The main window may have the source open meanwhile.
     Open(src);
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     TfrmConvertDlg* dialog = m_window->Forms().frmConvertDlg;
     m_driver.Expect([&](QWidget*) {
       dialog->RadioGroup->Button(item)->click();
@@ -287,8 +286,8 @@ class TDialogsTest : public TEditorTestBase {
     QVERIFY(converted);
     QCOMPARE(converted->ImageCount(), 7);
     QCOMPARE(converted->GetPoint(6), (TPoint{6, -6}));
-    QCOMPARE(QString::fromStdString(g_GameImages->FileName()), QString::fromStdString(src));
-    QCOMPARE(g_GameImages->ImageCount(), 7);
+    QCOMPARE(QString::fromStdString(Session().GameImages->FileName()), QString::fromStdString(src));
+    QCOMPARE(Session().GameImages->ImageCount(), 7);
   }
 
   void convertReportsAMissingSource() {
@@ -307,7 +306,7 @@ class TDialogsTest : public TEditorTestBase {
   }
 
   void passwordListIsEditedAndSaved() {
-    TPakPasswordList& list = PakPasswordList();
+    TPakPasswordList& list = Session().PakPasswords;
     list.Items = {{"Data/One.Pak", "one"}, {"Two.Pak", "two"}};
     std::ofstream(Lib("Three.Pak")) << "x";
     TFrmPassword* dialog = m_window->Forms().FrmPassword;
@@ -334,9 +333,9 @@ class TDialogsTest : public TEditorTestBase {
 
   void pakPasswordIsChanged() {
     QVERIFY(MakeLibrary(Lib("p.Pak"), TImageType::t_Kestrovel, 8, 4, 12, 9, 0, "old"));
-    PakPasswordList().Items = {{"elsewhere/P.PAK", "old"}};
+    Session().PakPasswords.Items = {{"elsewhere/P.PAK", "old"}};
     Open(Lib("p.Pak"));  // the list knows it: no prompt
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     TFrmChangePassword* dialog = m_window->Forms().FrmChangePassword;
     m_driver.Expect([&](QWidget*) {
       dialog->EditPassword->setText(QStringLiteral("new"));
@@ -347,7 +346,7 @@ class TDialogsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonChangePassWord));
     QCOMPARE(m_driver.Messages(), QStringList({"修改完成！！！"}));
-    QCOMPARE(PakPasswordList().Items.at(0).sPassWord, std::string("new"));
+    QCOMPARE(Session().PakPasswords.Items.at(0).sPassWord, std::string("new"));
     QVERIFY(QFile::exists(QLib("p.Pak.bak")));
     QVERIFY(OpenLibrary(Lib("p.Pak"), "new"));
     QVERIFY(!OpenLibrary(Lib("p.Pak"), "old"));

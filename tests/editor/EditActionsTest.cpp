@@ -10,7 +10,6 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/EditActions.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -23,29 +22,25 @@
 #include "imageio/ImageFormat.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wzl.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
-
-namespace {
-
-int EntryWidth(int index) {
-  int32_t x = 0, y = 0;
-  const auto graphic = g_GameImages->Get(index, x, y);
-  return graphic ? graphic->Width() : -1;
-}
-
-}  // namespace
 
 class TEditActionsTest : public TEditorTestBase {
   Q_OBJECT
  private:
   TMainToolBar* Bar() const { return m_window->ToolBar(); }
+  int EntryWidth(int index) const {
+    int32_t x = 0, y = 0;
+    const auto graphic = Session().GameImages->Get(index, x, y);
+    return graphic ? graphic->Width() : -1;
+  }
 
   // A 5-entry library of 12 × 9 sprites at a bit count, opened.
   void OpenFive(int bits = 24, int margin = 0) {
     QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, bits, 5, 12, 9, margin));
     Open(Lib("a.wil"));
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
   }
 
  private slots:
@@ -87,21 +82,21 @@ class TEditActionsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAdd));
     QCOMPARE(m_driver.Messages(), QStringList({message}));
-    QCOMPARE(g_GameImages->ImageCount(), count);
+    QCOMPARE(Session().GameImages->ImageCount(), count);
     QCOMPARE(m_window->Grid()->RowCount(), count / 10 + 1);
     if (placed >= 0) {
       QCOMPARE(EntryWidth(placed), 20);
-      QCOMPARE(g_GameImages->GetPoint(placed), (TPoint{3, -4}));
+      QCOMPARE(Session().GameImages->GetPoint(placed), (TPoint{3, -4}));
       if (mode == 1)
         QCOMPARE(EntryWidth(placed + 1), 12);
     }
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   void importIntoAPakOffersCompression() {
     QVERIFY(MakeLibrary(Lib("p.Pak"), TImageType::t_Kestrovel, 8, 2, 12, 9, 0, "kestrovel"));
     Open(Lib("p.Pak"), QStringLiteral("kestrovel"));
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     QVERIFY(WritePicture(Lib("pic.bmp"), 64, 64, 5));
     m_driver.ExpectFile(QLib("pic.bmp"));
     m_driver.Expect([](QWidget* w) {
@@ -114,7 +109,7 @@ class TEditActionsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAdd));
     QCOMPARE(m_driver.Messages(), QStringList({"图片导入成功 ！！！"}));
-    auto* pak = dynamic_cast<TKestrovel*>(g_GameImages.get());
+    auto* pak = dynamic_cast<TKestrovel*>(Session().GameImages.get());
     QVERIFY(pak);
     const TPakImageHead* head = pak->GetImageInfo(2);
     QVERIFY(head);
@@ -129,7 +124,7 @@ class TEditActionsTest : public TEditorTestBase {
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAdd));
     QCOMPARE(m_driver.Messages(), QStringList({"图片导入失败 ！！！"}));
-    QCOMPARE(g_GameImages->ImageCount(), 5);
+    QCOMPARE(Session().GameImages->ImageCount(), 5);
   }
 
   void cancelledImportKeepsTheLibraryAndTheStatusLine() {
@@ -138,7 +133,7 @@ class TEditActionsTest : public TEditorTestBase {
     const QString line = m_window->Status()->Text(3);
     m_driver.ExpectFile(QString(), true);
     QVERIFY(ClickAndDrive(Bar()->ToolButtonAdd));
-    QCOMPARE(g_GameImages->ImageCount(), 5);
+    QCOMPARE(Session().GameImages->ImageCount(), 5);
     QCOMPARE(m_window->Status()->Text(3), line);
   }
 
@@ -247,7 +242,7 @@ class TEditActionsTest : public TEditorTestBase {
     QVERIFY(ClickAndDrive(Bar()->RzToolButtonChangeImageSize));
     // One blank column is kept on the left, none on the right.
     QCOMPARE(EntryWidth(0), 9);
-    QCOMPARE(g_GameImages->GetPoint(0), (TPoint{1, 1}));
+    QCOMPARE(Session().GameImages->GetPoint(0), (TPoint{1, 1}));
     m_driver.ExpectMessage();
     QVERIFY(ClickAndDrive(Bar()->RzToolButtonChangeImageSizeAll));
     m_driver.ExpectMessage();
@@ -255,7 +250,7 @@ class TEditActionsTest : public TEditorTestBase {
     QCOMPARE(m_driver.Messages(),
              QStringList({"优化成功 ！！！", "优化成功(4)！！！", "优化失败 ！！！"}));
     QCOMPARE(EntryWidth(4), 9);
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   void everyActionIsRefusedWhileBusy_data() {
@@ -276,16 +271,16 @@ class TEditActionsTest : public TEditorTestBase {
       std::ifstream in(Lib("a.wil"), std::ios::binary);
       return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }();
-    g_boBusy = true;
+    Session().boBusy = true;
     // Anything that would come up is answered, so a failure cannot hang.
     for (int i = 0; i < 3; ++i)
       m_driver.Expect([](QWidget* w) { w->close(); });
     button->click();
     QTest::qWait(100);
     QCOMPARE(m_driver.Pending(), 3);  // nothing came up
-    QVERIFY(g_boBusy);
-    g_boBusy = false;
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().boBusy);
+    Session().boBusy = false;
+    QVERIFY(Session().GameImages);
     std::ifstream in(Lib("a.wil"), std::ios::binary);
     QVERIFY(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}) == before);
     m_driver.Clear();

@@ -7,10 +7,10 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/EditorArgs.h"
 #include "app/MainWindow.h"
 #include "app/StartFile.h"
+#include "session/EditorSession.h"
 
 Q_DECLARE_METATYPE(qv::TEditorArgs::TAction)
 
@@ -128,16 +128,16 @@ class TEditorStartTest : public TEditorTestBase {
     DestroyWindow();
     m_window = new TfrmMain(AppDir());
     OpenWhenStarted(*m_window, QLib("listed.Pak"));
-    QVERIFY(!g_GameImages);  // not before the window is up
+    QVERIFY(!Session().GameImages);  // not before the window is up
     m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(g_GameImages != nullptr, 3000);
-    QCOMPARE(QString::fromStdString(g_GameImages->FileName()), QLib("listed.Pak"));
-    QCOMPARE(g_GameImages->ImageCount(), 7);
+    QTRY_VERIFY_WITH_TIMEOUT(Session().GameImages != nullptr, 3000);
+    QCOMPARE(QString::fromStdString(Session().GameImages->FileName()), QLib("listed.Pak"));
+    QCOMPARE(Session().GameImages->ImageCount(), 7);
     QVERIFY(m_driver.Titles().isEmpty());  // no password prompt came up
     // The start-up timer fires once: the library is not opened a second time.
-    g_GameImages.reset();
+    Session().GameImages.reset();
     QTest::qWait(300);
-    QVERIFY(!g_GameImages);
+    QVERIFY(!Session().GameImages);
   }
 };
 

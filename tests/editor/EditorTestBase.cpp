@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
 
 namespace qv::test {
@@ -14,14 +13,12 @@ void TEditorTestBase::BaseInit() {
   QDir(m_dir->path()).mkpath(QStringLiteral("app"));
   QDir(m_dir->path()).mkpath(QStringLiteral("libs"));
   m_driver.Clear();
-  g_boBusy = false;
   MakeWindow();
 }
 
 void TEditorTestBase::BaseCleanup() {
   DestroyWindow();
   m_driver.Clear();
-  g_boBusy = false;
   m_dir.reset();
 }
 
@@ -34,7 +31,10 @@ void TEditorTestBase::MakeWindow() {
 void TEditorTestBase::DestroyWindow() {
   delete m_window;
   m_window = nullptr;
-  g_GameImages.reset();
+}
+
+qv::TEditorSession& TEditorTestBase::Session() const {
+  return m_window->Session();
 }
 
 std::string TEditorTestBase::AppDir() const {

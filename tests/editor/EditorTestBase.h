@@ -11,7 +11,8 @@ class QAbstractButton;
 
 namespace qv {
 class TfrmMain;
-}
+struct TEditorSession;
+}  // namespace qv
 
 namespace qv::test {
 
@@ -27,6 +28,8 @@ class TEditorTestBase : public QObject {
   std::string Lib(const std::string& name) const;
   QString QLib(const std::string& name) const { return QString::fromStdString(Lib(name)); }
   std::string AppDir() const;
+  // The window's session: its open library, busy flag and selection.
+  qv::TEditorSession& Session() const;
   // Opens a library in the window (a Pak with its password answered).
   void Open(const std::string& path, const QString& password = QString());
   // Clicks a button and waits until every expected modal window was handled.

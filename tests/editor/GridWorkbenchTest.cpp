@@ -14,7 +14,6 @@
 #include "EditorTestBase.h"
 #include "EditorTests.h"
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/EntryTooltip.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -24,6 +23,7 @@
 #include "dialogs/DelDlg.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/OutPutDlg.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
 
@@ -37,7 +37,7 @@ class TGridWorkbenchTest : public TEditorTestBase {
   void OpenWil(int count, int w = 12, int h = 9, int margin = 0) {
     QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 24, count, w, h, margin));
     Open(Lib("a.wil"));
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
   }
   // Drags over the grid from one entry's cell to another's.
   void DragOver(int from, int to) {
@@ -49,7 +49,7 @@ class TGridWorkbenchTest : public TEditorTestBase {
   }
   int EntryWidth(int index) const {
     int32_t x = 0, y = 0;
-    const auto graphic = g_GameImages->Get(index, x, y);
+    const auto graphic = Session().GameImages->Get(index, x, y);
     return graphic ? graphic->Width() : -1;
   }
 
@@ -128,16 +128,16 @@ class TGridWorkbenchTest : public TEditorTestBase {
     QVERIFY(ClickAndDrive(m_window->ToolBar()->ButtonByCaption(caption)));
     QCOMPARE(start, 3);
     QCOMPARE(stop, 7);
-    QCOMPARE(g_GameImages->ImageCount(), 10);
+    QCOMPARE(Session().GameImages->ImageCount(), 10);
   }
 
   void homeEndAndGoTo() {
     OpenWil(35);
     Grid()->SelectCell(4, 1);
     QTest::keyClick(Grid(), Qt::Key_End);
-    QCOMPARE(g_nSelectIndex, 34);
+    QCOMPARE(Session().nSelectIndex, 34);
     QTest::keyClick(Grid(), Qt::Key_Home);
-    QCOMPARE(g_nSelectIndex, 0);
+    QCOMPARE(Session().nSelectIndex, 0);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     int proposed = -1;
@@ -152,7 +152,7 @@ class TGridWorkbenchTest : public TEditorTestBase {
     });
     QVERIFY(RunAndDrive([&] { QTest::keyClick(Grid(), Qt::Key_G, Qt::ControlModifier); }));
     QCOMPARE(proposed, 0);
-    QCOMPARE(g_nSelectIndex, 23);
+    QCOMPARE(Session().nSelectIndex, 23);
     QCOMPARE(Grid()->CurrentRow(), 2);
     QCOMPARE(Grid()->CurrentColumn(), 3);
     QVERIFY(Grid()->viewport()->rect().contains(CellCentre(23)));
@@ -202,7 +202,7 @@ class TGridWorkbenchTest : public TEditorTestBase {
     const std::string path = Lib(kind == 2 ? "a.wzl" : "a.wil");
     QVERIFY(MakeLibrary(path, static_cast<TImageType>(kind), 8, 3));
     Open(path);
-    QCOMPARE(QString::fromStdString(EntryTooltip(*g_GameImages, entry)), tip);
+    QCOMPARE(QString::fromStdString(EntryTooltip(*Session().GameImages, entry)), tip);
   }
 
   void toolBarButtonsSayWhatTheyDo_data() {
@@ -257,7 +257,7 @@ class TGridWorkbenchTest : public TEditorTestBase {
       dialog->reject();
     });
     QVERIFY(RunAndDrive([&] { QTest::keyClick(Grid(), Qt::Key_Delete); }));
-    QCOMPARE(g_GameImages->ImageCount(), 5);
+    QCOMPARE(Session().GameImages->ImageCount(), 5);
   }
 
   void layoutAndOptionsAreRemembered() {

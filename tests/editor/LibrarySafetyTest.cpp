@@ -16,13 +16,13 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
 #include "dialogs/CreateDataDlg.h"
 #include "dialogs/RadioGroup.h"
+#include "session/EditorSession.h"
 #include "util/ByteIO.h"
 
 namespace qv::test {
@@ -77,8 +77,8 @@ class TLibrarySafetyTest : public TEditorTestBase {
     QCOMPARE(text, QString::fromUtf8("文件已损坏，只能查看 ！！！"));
     QVERIFY2(details.contains(QStringLiteral("cut short")), qPrintable(details));
     QVERIFY(details.contains(QString::fromUtf8("修复")));
-    QVERIFY(g_GameImages);
-    QCOMPARE(g_GameImages->ImageCount(), 10);  // what the index holds is shown
+    QVERIFY(Session().GameImages);
+    QCOMPARE(Session().GameImages->ImageCount(), 10);  // what the index holds is shown
     QVERIFY(m_window->Status()->Text(5).contains(QStringLiteral("cut short")));
     QVERIFY(Bar()->ToolButtonRepair->isEnabled());
 
@@ -100,20 +100,20 @@ class TLibrarySafetyTest : public TEditorTestBase {
     QVERIFY(ClickAndDrive(Bar()->ToolButtonRepair));
     QCOMPARE(text, QString::fromUtf8("索引修复成功 ！！！"));
     QVERIFY2(details.contains(QStringLiteral("a.WIX.bak")), qPrintable(details));
-    QVERIFY(g_GameImages);
-    QCOMPARE(g_GameImages->ImageCount(), 25);
-    QCOMPARE(g_GameImages->DamageReason(), std::string());
+    QVERIFY(Session().GameImages);
+    QCOMPARE(Session().GameImages->ImageCount(), 25);
+    QCOMPARE(Session().GameImages->DamageReason(), std::string());
     QCOMPARE(m_window->Status()->Text(5), QString());
     QVERIFY(!Bar()->ToolButtonRepair->isEnabled());
     QCOMPARE(m_window->Grid()->RowCount(), 3);
     QVERIFY(ReadBytes(index + ".bak") == cut);
-    QCOMPARE(g_GameImages->GetPoint(24), (TPoint{24, -24}));
+    QCOMPARE(Session().GameImages->GetPoint(24), (TPoint{24, -24}));
   }
 
   void soundLibraryOffersNoRepair() {
     QVERIFY(MakeLibrary(Lib("b.wil"), TImageType::t_Wil, 8, 3));
     Open(Lib("b.wil"));
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     QVERIFY(!Bar()->ToolButtonRepair->isEnabled());
     QCOMPARE(m_window->Status()->Text(5), QString());
   }
@@ -122,7 +122,7 @@ class TLibrarySafetyTest : public TEditorTestBase {
     const std::string path = Lib("c.wil");
     QVERIFY(MakeLibrary(path, TImageType::t_Wil, 16, 6, 12, 9, 2));
     Open(path);
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     // Another program deletes two entries meanwhile.
     {
       auto other = OpenLibrary(path);
@@ -136,8 +136,8 @@ class TLibrarySafetyTest : public TEditorTestBase {
     QCOMPARE(text, QString::fromUtf8("优化失败 ！！！"));
     QVERIFY2(details.contains(QStringLiteral("changed by another program")), qPrintable(details));
     QVERIFY(ReadBytes(path) == changed);
-    QVERIFY(g_GameImages);
-    QCOMPARE(g_GameImages->ImageCount(), 4);  // shown as it now is
+    QVERIFY(Session().GameImages);
+    QCOMPARE(Session().GameImages->ImageCount(), 4);  // shown as it now is
     QCOMPARE(m_window->Grid()->RowCount(), 1);
   }
 

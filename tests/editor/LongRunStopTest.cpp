@@ -16,7 +16,6 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/PreviewPane.h"
@@ -27,6 +26,7 @@
 #include "dialogs/InPutManyDlg.h"
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/RadioGroup.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
 
@@ -96,7 +96,7 @@ class TLongRunStopTest : public TEditorTestBase {
     for (const std::string& file : LibraryFiles(type, name))
       before.push_back(ReadAll(file));
     Open(Lib(name), type == TImageType::t_Kestrovel ? QStringLiteral("kestrovel") : QString());
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     std::unique_ptr<TStopper> stopper;
     if (run == QLatin1String("import")) {
       QDir().mkpath(QLib("pics"));
@@ -126,10 +126,10 @@ class TLongRunStopTest : public TEditorTestBase {
     for (size_t i = 0; i < files.size(); ++i)
       QVERIFY2(ReadAll(files[i]) == before[i], files[i].c_str());
     // The library in the window holds what the files hold.
-    QCOMPARE(g_GameImages->ImageCount(), 40);
+    QCOMPARE(Session().GameImages->ImageCount(), 40);
     int32_t x = 0, y = 0;
-    QCOMPARE(g_GameImages->Get(5, x, y)->Width(), 12);
-    QVERIFY(!g_boBusy);
+    QCOMPARE(Session().GameImages->Get(5, x, y)->Width(), 12);
+    QVERIFY(!Session().boBusy);
   }
 
   void stoppedConversionAndPasswordChange_data() {
@@ -177,7 +177,7 @@ class TLongRunStopTest : public TEditorTestBase {
     QVERIFY2(stopper->SeenAt() >= 3 && stopper->SeenAt() < 40,
              qPrintable(QString::number(stopper->SeenAt())));
     QVERIFY(ReadAll(source) == before);
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   void aStoppedExportKeepsItsFilesAndCountsThem() {
@@ -204,7 +204,7 @@ class TLongRunStopTest : public TEditorTestBase {
     QVERIFY(written < 3000);
     QCOMPARE(QDir(QLib("out")).entryList({QStringLiteral("*.BMP")}, QDir::Files).size(), written);
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 };
 

@@ -23,7 +23,6 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/FileBrowser.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -34,6 +33,7 @@
 #include "app/ThumbnailGrid.h"
 #include "ops/ErrorLog.h"
 #include "ops/RecentFiles.h"
+#include "session/EditorSession.h"
 #include "util/ByteIO.h"
 
 Q_DECLARE_METATYPE(qv::TImageType)
@@ -87,9 +87,9 @@ class TMainWindowTest : public TEditorTestBase {
     };
     if (!opens)
       m_driver.ExpectMessage();
-    g_boBusy = true;  // the home page is not blocked by a running operation
+    Session().boBusy = true;  // the home page is not blocked by a running operation
     QVERIFY(ClickAndDrive(m_window->ToolBar()->ToolButtonHomePage));
-    g_boBusy = false;
+    Session().boBusy = false;
     TfrmMain::UrlOpener() = saved;
     QCOMPARE(opened, QUrl(QStringLiteral("https://quorvane.dev")));
     QCOMPARE(m_driver.Messages(), messages);
@@ -149,8 +149,8 @@ class TMainWindowTest : public TEditorTestBase {
       QVERIFY(MakeLibrary(path, static_cast<TImageType>(kind), bits, count));
     }
     Open(path);
-    QVERIFY(g_GameImages);
-    QCOMPARE(g_GameImages->ImageCount(), count);
+    QVERIFY(Session().GameImages);
+    QCOMPARE(Session().GameImages->ImageCount(), count);
     QCOMPARE(m_window->Grid()->RowCount(), rows);
     QCOMPARE(Status()->Text(1), QString::fromStdString(path));
     QCOMPARE(Status()->Text(2), QStringLiteral("0/%1").arg(count));
@@ -167,7 +167,7 @@ class TMainWindowTest : public TEditorTestBase {
       QCOMPARE(Status()->Text(3), QString());
     }
     QCOMPARE(Status()->Text(4), entryKindLine);
-    QCOMPARE(g_nSelectIndex, 2);
+    QCOMPARE(Session().nSelectIndex, 2);
     // Also after a kind whose reader reports no progress.
     QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
   }
@@ -184,16 +184,16 @@ class TMainWindowTest : public TEditorTestBase {
       if (std::string(name) == "junk.wil")
         m_driver.ExpectMessage();  // a few text bytes: shown as a damaged, read-only library
       QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QLib(name)); }));
-      QVERIFY(!g_boBusy);
+      QVERIFY(!Session().boBusy);
       QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
       QVERIFY(m_window->Browser()->FileList()->isEnabled());
       QVERIFY(m_window->ToolBar()->ToolButtonOpenFile->isEnabled());
       QCOMPARE(m_window->Grid()->RowCount(), 1);
-      if (g_GameImages)
-        QCOMPARE(g_GameImages->ImageCount(), 0);
+      if (Session().GameImages)
+        QCOMPARE(Session().GameImages->ImageCount(), 0);
     }
     QCOMPARE(m_driver.Messages(), QStringList({"文件已损坏，只能查看 ！！！"}));
-    QVERIFY(!g_GameImages);  // the refused Pak is closed again
+    QVERIFY(!Session().GameImages);  // the refused Pak is closed again
   }
 
   void failedOpenIsSaidAndLogged() {
@@ -212,8 +212,8 @@ class TMainWindowTest : public TEditorTestBase {
     const std::vector<std::string> lines = ReadLines(AppDir() + "/QuorvaneLog.txt");
     QCOMPARE(lines.size(), size_t{1});
     QVERIFY(QString::fromStdString(lines[0]).endsWith(reason));
-    QVERIFY(!g_GameImages);
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().GameImages);
+    QVERIFY(!Session().boBusy);
     QVERIFY(!m_window->Preview()->ProgressBar()->isVisible());
     QVERIFY(m_window->ToolBar()->ToolButtonOpenFile->isEnabled());
     QCOMPARE(Status()->Text(1), QString());
@@ -235,8 +235,8 @@ class TMainWindowTest : public TEditorTestBase {
     QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QString::fromStdString(path)); }));
     QCOMPARE(m_driver.Titles(), QStringList({"输入密码", "输入密码"}));
     QCOMPARE(secondField, QStringLiteral("wrong"));
-    QVERIFY(g_GameImages);
-    QCOMPARE(g_GameImages->ImageCount(), 12);
+    QVERIFY(Session().GameImages);
+    QCOMPARE(Session().GameImages->ImageCount(), 12);
     QCOMPARE(m_window->Grid()->RowCount(), 2);
     QCOMPARE(Status()->Text(4), QStringLiteral("Pak "));
     m_window->Grid()->SelectCell(1, 0);
@@ -247,9 +247,9 @@ class TMainWindowTest : public TEditorTestBase {
     // Cancelling the prompt leaves no library open and says nothing.
     m_driver.ExpectInput(QString(), true);
     QVERIFY(RunAndDrive([&] { m_window->OpenImageFile(QString::fromStdString(path)); }));
-    QVERIFY(!g_GameImages);
+    QVERIFY(!Session().GameImages);
     QCOMPARE(Status()->Text(1), QString());
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   void clickingTheSameCellInTheNextLibraryShowsItsSprite() {
@@ -273,7 +273,7 @@ class TMainWindowTest : public TEditorTestBase {
     m_window->Grid()->SelectCell(4, 0);
     const QString line = Status()->Text(3);
     m_window->Grid()->SelectCell(7, 0);
-    QCOMPARE(g_nSelectIndex, 7);
+    QCOMPARE(Session().nSelectIndex, 7);
     QCOMPARE(Status()->Text(3), line);
     QCOMPARE(Status()->Text(2), QStringLiteral("5/5"));
   }
@@ -295,7 +295,7 @@ class TMainWindowTest : public TEditorTestBase {
     Open(Lib("a.wil"));
     QImage cell(80, 80, QImage::Format_ARGB32);
     cell.fill(Qt::white);
-    TThumbnailDelegate::RenderCell(*g_GameImages, 1, cell);
+    TThumbnailDelegate::RenderCell(*Session().GameImages, 1, cell);
     // The 40 × 40 sprite is drawn at its own size in the middle of the cell.
     for (const QPoint& inside : {QPoint(20, 20), QPoint(59, 59)})
       QVERIFY(cell.pixel(inside) != qRgb(255, 255, 255));
@@ -312,7 +312,7 @@ class TMainWindowTest : public TEditorTestBase {
     QVERIFY(black);
     // The grid itself paints without error, busy or not.
     m_window->Grid()->grab();
-    g_boBusy = true;
+    Session().boBusy = true;
     m_window->Grid()->grab();
   }
 
@@ -349,18 +349,21 @@ class TMainWindowTest : public TEditorTestBase {
     const std::string config = AppDir() + "/Config.ini";
     QCOMPARE(ReadLines(config), std::vector<std::string>({Lib("a.wil"), Lib("b.wil")}));
     QMenu* menu = m_window->ToolBar()->PopupMenuDown();
-    QCOMPARE(menu->actions().size(), 2);
+    // The two recent files, then a separator and the language menu.
+    QCOMPARE(menu->actions().size(), 4);
+    QVERIFY(menu->actions().at(2)->isSeparator());
+    QCOMPARE(menu->actions().at(3)->menu(), m_window->ToolBar()->LanguageMenu());
     QCOMPARE(menu->actions().first()->data().toString(), QLib("a.wil"));
     // A recent-files item opens its library.
     menu->actions().at(1)->trigger();
-    QCOMPARE(QString::fromStdString(g_GameImages->FileName()), QLib("b.wil"));
+    QCOMPARE(QString::fromStdString(Session().GameImages->FileName()), QLib("b.wil"));
 
     // The next start selects the folder of the last library and highlights
     // it without opening it; a deleted file drops out of the list.
     QFile::remove(QLib("a.wil"));
     DestroyWindow();
     MakeWindow();
-    QVERIFY(!g_GameImages);
+    QVERIFY(!Session().GameImages);
     QCOMPARE(m_window->Browser()->SelectedFolder(), m_dir->path() + QStringLiteral("/libs"));
     QCOMPARE(m_window->Browser()->SelectedFileName(), QStringLiteral("b.wil"));
     QCOMPARE(m_window->OpenFlow().RecentFiles().Files(), std::vector<std::string>({Lib("b.wil")}));
@@ -393,7 +396,7 @@ class TMainWindowTest : public TEditorTestBase {
     m_window = new TfrmMain(AppDir());
     m_window->OpenFlow().SetDemoFolder(demo);
     m_window->show();
-    QTRY_COMPARE(QString::fromStdString(g_sCurrentDir), demo);
+    QTRY_COMPARE(QString::fromStdString(Session().sCurrentDir), demo);
     QCOMPARE(m_window->Browser()->FileList()->count(), userFiles ? 1 : 4);
     if (userFiles)
       QVERIFY(ReadBytes((demo + QStringLiteral("/DemoWil.Wil")).toStdString()) == mine);
@@ -440,13 +443,13 @@ class TMainWindowTest : public TEditorTestBase {
     QFETCH(QString, typed);
     QFETCH(bool, opens);
     QVERIFY(MakeLibrary(Lib("ABC.Wil"), TImageType::t_Wil, 8, 2));
-    g_sCurrentDir = m_dir->path().toStdString() + "/libs";
-    m_window->Browser()->ListImageFiles(QString::fromStdString(g_sCurrentDir));
+    Session().sCurrentDir = m_dir->path().toStdString() + "/libs";
+    m_window->Browser()->ListImageFiles(QString::fromStdString(Session().sCurrentDir));
     m_driver.ExpectInput(typed);
     QVERIFY(RunAndDrive(
         [&] { QTest::keyClick(m_window->Browser()->FileList(), Qt::Key_F, Qt::ControlModifier); }));
     QCOMPARE(m_driver.Titles(), QStringList({"文件查找"}));
-    QCOMPARE(static_cast<bool>(g_GameImages), opens);
+    QCOMPARE(static_cast<bool>(Session().GameImages), opens);
   }
 
   void droppingALibraryOpensIt() {
@@ -458,8 +461,8 @@ class TMainWindowTest : public TEditorTestBase {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_window, &drop);
-    QTRY_VERIFY(g_GameImages != nullptr);
-    QCOMPARE(g_GameImages->ImageCount(), 4);
+    QTRY_VERIFY(Session().GameImages != nullptr);
+    QCOMPARE(Session().GameImages->ImageCount(), 4);
     // Anything else is not taken.
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(QLib("none.txt"))});
@@ -473,13 +476,13 @@ class TMainWindowTest : public TEditorTestBase {
     QVERIFY(MakeWis(Lib("a.wis"), 3));
     Open(Lib("a.wis"));
     QVERIFY(!m_window->ToolBar()->ToolButtonAdd->isEnabled());
-    g_boBusy = true;
+    Session().boBusy = true;
     m_window->ToolBar()->RzToolButtonCloseFile->click();
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     QVERIFY(!m_window->close());  // refused while an operation runs
-    g_boBusy = false;
+    Session().boBusy = false;
     m_window->ToolBar()->RzToolButtonCloseFile->click();
-    QVERIFY(!g_GameImages);
+    QVERIFY(!Session().GameImages);
     QCOMPARE(Status()->Text(1), QString());
     QCOMPARE(m_window->Grid()->RowCount(), 1);
     QVERIFY(m_window->ToolBar()->ToolButtonAdd->isEnabled());

@@ -15,7 +15,6 @@
 #include "EditorTestBase.h"
 #include "EditorTests.h"
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
 #include "app/PreviewCanvas.h"
@@ -25,6 +24,7 @@
 #include "dialogs/InPutDlg.h"
 #include "dialogs/IntEdit.h"
 #include "dialogs/RadioGroup.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
 
@@ -57,7 +57,7 @@ class TPreviewWorkbenchTest : public TEditorTestBase {
     const std::string path = Lib(type == TImageType::t_Wzl ? "a.wzl" : "a.wil");
     QVERIFY(MakeLibrary(path, type, 24, count, 12, 9));
     Open(path);
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     m_window->Grid()->SelectCell(select % 10, select / 10);
   }
   void ActivateWindow() {
@@ -209,13 +209,13 @@ class TPreviewWorkbenchTest : public TEditorTestBase {
     QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, from + drag);
     const TPoint expected{offset.x(), offset.y()};
     QCOMPARE(OpenLibrary(Lib("a.wil"))->GetPoint(2), expected);
-    QCOMPARE(g_GameImages->GetPoint(2), expected);
+    QCOMPARE(Session().GameImages->GetPoint(2), expected);
     QCOMPARE(
         m_window->Status()->Text(3),
         QString::fromUtf8("序号:00002 宽:12 高:9 偏移坐标:%1,%2").arg(offset.x()).arg(offset.y()));
     QCOMPARE(Canvas()->View().SpriteRect().Left, Canvas()->View().OriginX() + offset.x() * zoom);
     QVERIFY(m_driver.Messages().isEmpty());  // a drag says nothing when it works
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   void draggingOutsideTheAnchorViewPans() {
@@ -261,7 +261,7 @@ class TPreviewWorkbenchTest : public TEditorTestBase {
   void offsetsStopAtWhatTheFileHolds() {
     // Offsets are 16-bit: a nudge past the end stays at the end.
     OpenWith(2, 1);
-    g_GameImages->SetPoint(1, {32767, -32768});
+    Session().GameImages->SetPoint(1, {32767, -32768});
     m_window->Grid()->SelectCell(1, 0);
     Preview()->SetAnchor(true);
     ActivateWindow();
@@ -295,20 +295,20 @@ class TPreviewWorkbenchTest : public TEditorTestBase {
     QCOMPARE(frames.size(), seen);
     // The frame it stopped on is the chosen cell again.
     const int stopped = strip->Sequencer().Frame();
-    QCOMPARE(g_nSelectIndex, stopped);
+    QCOMPARE(Session().nSelectIndex, stopped);
     QCOMPARE(Preview()->ShownEntry(), stopped);
     QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("序号:0000%1").arg(stopped)));
     QVERIFY(!Canvas()->View().Anchor());
     // Stepping moves a frame and stays paused.
     strip->StepForward->click();
-    QCOMPARE(g_nSelectIndex, stopped == 5 ? 1 : stopped + 1);
+    QCOMPARE(Session().nSelectIndex, stopped == 5 ? 1 : stopped + 1);
     QVERIFY(!strip->Playing());
     // Played once, it stops on its last frame by itself.
     strip->CheckLoop->setChecked(false);
     strip->PlayButton->click();
     QTRY_VERIFY(!strip->Playing());
     QCOMPARE(strip->Sequencer().Frame(), 5);
-    QCOMPARE(g_nSelectIndex, 5);
+    QCOMPARE(Session().nSelectIndex, 5);
   }
 
   void transparentAreaShowsTheBackgroundNotTheLastSprite() {

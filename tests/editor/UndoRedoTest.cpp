@@ -8,7 +8,6 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
-#include "app/AppState.h"
 #include "app/EditActions.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
@@ -16,6 +15,7 @@
 #include "app/ThumbnailGrid.h"
 #include "app/UndoActions.h"
 #include "ops/EditHistory.h"
+#include "session/EditorSession.h"
 
 namespace qv::test {
 
@@ -31,7 +31,7 @@ class TUndoRedoTest : public TEditorTestBase {
   void OpenFive() {
     QVERIFY(MakeLibrary(Lib("a.wil"), TImageType::t_Wil, 16, 5, 12, 9, 2));
     Open(Lib("a.wil"));
-    QVERIFY(g_GameImages);
+    QVERIFY(Session().GameImages);
     m_window->Grid()->SelectCell(1, 0);
     Activate();
   }
@@ -114,7 +114,7 @@ class TUndoRedoTest : public TEditorTestBase {
     QVERIFY(UndoButton()->isEnabled());
     QVERIFY(!RedoButton()->isEnabled());
     QVERIFY(m_driver.Messages().size() == 1);  // only "优化" spoke
-    QVERIFY(!g_boBusy);
+    QVERIFY(!Session().boBusy);
   }
 
   // A narrow window keeps the last buttons in the tool bar's overflow menu;
@@ -181,12 +181,12 @@ class TUndoRedoTest : public TEditorTestBase {
     Crop();
     QTRY_VERIFY(UndoButton()->isEnabled());
     const auto cropped = Files();
-    g_boBusy = true;
+    Session().boBusy = true;
     QTRY_VERIFY(!UndoButton()->isEnabled());
     Key(Qt::Key_Z, Qt::ControlModifier);
     m_window->Undo().Undo();  // as a click that got through
     QVERIFY(Files() == cropped);
-    g_boBusy = false;
+    Session().boBusy = false;
     QTRY_VERIFY(UndoButton()->isEnabled());
   }
 
@@ -218,7 +218,7 @@ class TUndoRedoTest : public TEditorTestBase {
     QCOMPARE(m_driver.Messages().last(), QString::fromUtf8(kUndoChangedOutside));
     QVERIFY(Files() == outside);
     // The library shows what the other program wrote.
-    QCOMPARE(g_GameImages->ImageCount(), 6);
+    QCOMPARE(Session().GameImages->ImageCount(), 6);
     QCOMPARE(m_window->Grid()->RowCount(), 1);
     QVERIFY(!UndoButton()->isEnabled());
     QVERIFY(!RedoButton()->isEnabled());

@@ -15,12 +15,12 @@
 #include <cstdio>
 
 #include "app/AnimationStrip.h"
-#include "app/AppState.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/OpenFlow.h"
 #include "app/PreviewPane.h"
 #include "app/ThumbnailGrid.h"
+#include "app/Translation.h"
 #include "dialogs/ChangePasswordDlg.h"
 #include "dialogs/ConvertDlg.h"
 #include "dialogs/CreateDataDlg.h"
@@ -31,6 +31,7 @@
 #include "dialogs/OutPutDlg.h"
 #include "dialogs/PassWordManageDlg.h"
 #include "dialogs/XYDlg.h"
+#include "session/EditorSession.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
   preview->TransparentAction()->trigger();
 
   const qv::TForms& forms = window.Forms();
-  forms.frmInPutDlg->ShowCompression(qv::g_GameImages &&
-                                     qv::g_GameImages->ImageType() == qv::TImageType::t_Kestrovel);
+  forms.frmInPutDlg->ShowCompression(window.Session().GameImages &&
+                                     window.Session().GameImages->ImageType() ==
+                                         qv::TImageType::t_Kestrovel);
   ok &= SaveDialog(forms.frmInPutDlg, out, QStringLiteral("import-one"));
   ok &= SaveDialog(forms.frmInPutManyDlg, out, QStringLiteral("import-batch"));
   ok &= SaveDialog(forms.frmOutPutDlg, out, QStringLiteral("export-batch"));
@@ -148,5 +150,24 @@ int main(int argc, char** argv) {
   folder.setFileMode(QFileDialog::Directory);
   folder.setOption(QFileDialog::ShowDirsOnly, true);
   ok &= SaveDialog(&folder, out, QStringLiteral("folder-picker"));
+
+  // The same editor in English, as the language menu switches it.
+  qv::ApplyLanguage(qv::TLanguage::English);
+  Settle();
+  ok &= Save(&window, out, QStringLiteral("main-window-en"));
+  ok &= SaveDialog(forms.frmInPutManyDlg, out, QStringLiteral("import-batch-en"));
+  ok &= SaveDialog(forms.frmOutPutDlg, out, QStringLiteral("export-batch-en"));
+  if (qEnvironmentVariableIsSet("QV_SCREENSHOTS_ALL_EN")) {
+    ok &= SaveDialog(forms.frmInPutDlg, out, QStringLiteral("import-one-en"));
+    ok &= SaveDialog(forms.frmDelDlg, out, QStringLiteral("delete-range-en"));
+    ok &= SaveDialog(forms.frmXYDlg, out, QStringLiteral("offset-en"));
+    ok &= SaveDialog(forms.FrmCreateData, out, QStringLiteral("create-en"));
+    ok &= SaveDialog(forms.frmConvertDlg, out, QStringLiteral("convert-en"));
+    ok &= SaveDialog(forms.FrmPassword, out, QStringLiteral("password-list-en"));
+    ok &= SaveDialog(forms.FrmChangePassword, out, QStringLiteral("password-change-en"));
+    window.Preview()->Strip()->Play();
+    QTest::qWait(300);
+    ok &= Save(window.Preview(), out, QStringLiteral("animation-strip-en"));
+  }
   return ok ? 0 : 1;
 }
