@@ -54,7 +54,9 @@ bool HasShell();
 // (-1 when it did not exit by itself or could not run).
 std::string RunShell(const std::string& command, int& status);
 
-// Whether a child process can be given a file-size limit (POSIX only).
+// Whether a child process can be given a file-size limit: RLIMIT_FSIZE on
+// POSIX, QUORVANE_FILE_SIZE_LIMIT (kept by the program's file layer) on
+// Windows.
 bool CanLimitFileSize();
 
 struct TProcessEnd {

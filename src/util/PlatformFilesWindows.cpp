@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,34 @@ using win::WidePath;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // One ReadFile/WriteFile moves at most this much.
 constexpr size_t kMaxChunk = 1u << 30;
+
+// How large a file may grow, in bytes, from QUORVANE_FILE_SIZE_LIMIT; 0 for
+// no limit. Windows has no per-process file-size limit; this one stands in
+// for it where a full disk is to be shown (the tests of failed saves): a
+// write that would cross it writes what fits and fails as a full disk does.
+int64_t FileSizeLimit() {
+  static const int64_t limit = [] {
+    const std::string text = Environment("QUORVANE_FILE_SIZE_LIMIT");
+    int64_t value = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9' || value > (INT64_MAX - 9) / 10)
+        return int64_t{0};
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }();
+  return limit;
+}
+
+// Of count bytes to be written at offset, how many stay within the limit.
+size_t RoomBelowLimit(int64_t offset, size_t count) {
+  const int64_t limit = FileSizeLimit();
+  if (limit <= 0 || offset < 0)
+    return count;
+  if (offset >= limit)
+    return 0;
+  return static_cast<size_t>(std::min<uint64_t>(count, static_cast<uint64_t>(limit - offset)));
+}
 
 HANDLE Handle(TNativeFile file) {
   return reinterpret_cast<HANDLE>(file);
@@ -227,8 +256,9 @@ int64_t ReadAt(TNativeFile file, int64_t offset, void* buffer, size_t count) {
 
 int64_t WriteAt(TNativeFile file, int64_t offset, const void* buffer, size_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
+  const size_t room = RoomBelowLimit(offset, count);
   size_t done = 0;
-  while (done < count) {
+  while (done < room) {
     const uint64_t at = static_cast<uint64_t>(offset) + done;
     OVERLAPPED where{};
     where.Offset = static_cast<DWORD>(at);
@@ -243,13 +273,19 @@ int64_t WriteAt(TNativeFile file, int64_t offset, const void* buffer, size_t cou
     }
     done += put;
   }
+  if (room < count)
+    return Failed(int64_t{-1}, ERROR_DISK_FULL);
   return static_cast<int64_t>(done);
 }
 
 bool WriteNext(TNativeFile file, const void* buffer, size_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
+  size_t room = count;
+  LARGE_INTEGER at{};
+  if (FileSizeLimit() > 0 && SetFilePointerEx(Handle(file), LARGE_INTEGER{}, &at, FILE_CURRENT))
+    room = RoomBelowLimit(at.QuadPart, count);
   size_t done = 0;
-  while (done < count) {
+  while (done < room) {
     const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));
     DWORD put = 0;
     if (!WriteFile(Handle(file), in + done, want, &put, nullptr))
@@ -260,10 +296,14 @@ bool WriteNext(TNativeFile file, const void* buffer, size_t count) {
     }
     done += put;
   }
+  if (room < count)
+    return Failed(false, ERROR_DISK_FULL);
   return true;
 }
 
 bool SetFileSize(TNativeFile file, int64_t size) {
+  if (FileSizeLimit() > 0 && size > FileSizeLimit())
+    return Failed(false, ERROR_DISK_FULL);
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = size;
   return SetFileInformationByHandle(Handle(file), FileEndOfFileInfo, &end, sizeof end) ||

@@ -193,7 +193,7 @@ std::string RunShell(const std::string&, int& status) {
 }
 
 bool CanLimitFileSize() {
-  return false;
+  return true;  // through QUORVANE_FILE_SIZE_LIMIT, which the program's file layer keeps
 }
 
 struct TProcess::TState {
@@ -208,13 +208,16 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   for (const std::string& arg : args)
     line += L" " + QuoteArgument(Widen(arg));
   // The parent's environment with the additions, as the block the call takes.
+  std::vector<std::string> additions = options.Environment;
+  if (options.FileSizeLimit > 0)
+    additions.push_back("QUORVANE_FILE_SIZE_LIMIT=" + std::to_string(options.FileSizeLimit));
   std::wstring block;
   {
     LPWCH current = GetEnvironmentStringsW();
     for (const wchar_t* p = current; *p != L'\0'; p += wcslen(p) + 1) {
       const std::wstring entry = p;
       bool replaced = false;
-      for (const std::string& e : options.Environment) {
+      for (const std::string& e : additions) {
         const std::wstring name = Widen(e.substr(0, e.find('=') + 1));
         replaced = replaced || _wcsnicmp(entry.c_str(), name.c_str(), name.size()) == 0;
       }
@@ -222,7 +225,7 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
         block += entry + L'\0';
     }
     FreeEnvironmentStringsW(current);
-    for (const std::string& e : options.Environment)
+    for (const std::string& e : additions)
       block += Widen(e) + L'\0';
     block += L'\0';
   }
