@@ -152,8 +152,7 @@ struct TStepMemory {
 TStepMemory MeasureSteps(const std::string& path) {
   TStepMemory m;
   m.Library = FileSizeOf(path);
-  std::string error;
-  auto library = OpenLibraryFile(path, TImageType::t_Wil, "", error);
+  auto library = OpenLibraryFile(path, TImageType::t_Wil).Library;
   TEditHistory history;
   // The first edit after opening compares the files with a save once; the
   // steps measured come after it.
@@ -218,8 +217,7 @@ int main() {
 
   // "优化所有" recorded, then taken back and made again; the fastest of three
   // rounds counts (the machine is shared).
-  std::string error;
-  auto library = OpenLibraryFile(big, TImageType::t_Wil, "", error);
+  auto library = OpenLibraryFile(big, TImageType::t_Wil).Library;
   TEditHistory history;
   history.Record(*library, "坐标", [&] { library->SetPoint(0, {3, 4}); });
   double crop = 1e9, undo = 1e9, redo = 1e9;

@@ -257,9 +257,7 @@ void TfrmMain::DrawGridSelectCell(int column, int row) {
       return;
     m_status->SetText(
         2, QStringLiteral("%1/%2").arg(entry + 1).arg(m_session.GameImages->ImageCount()));
-    m_status->SetText(
-        3, QString::fromStdString(SpriteLine(entry, m_session.nImageWidth, m_session.nImageHeight,
-                                             m_session.nImageX, m_session.nImageY)));
+    SetSpriteLine(entry);
     const std::optional<std::string> kind = EntryKindLine(*m_session.GameImages, entry);
     if (kind)
       m_status->SetText(4, QString::fromStdString(*kind));
@@ -301,9 +299,18 @@ void TfrmMain::StatusRefresh(int n) {
     m_status->SetText(3, QString());
     return;
   }
-  m_status->SetText(
-      3, QString::fromStdString(SpriteLine(n, m_session.nImageWidth, m_session.nImageHeight,
-                                           m_session.nImageX, m_session.nImageY)));
+  SetSpriteLine(n);
+}
+
+void TfrmMain::SetSpriteLine(int entry) {
+  m_spriteLine = {entry, m_session.nImageWidth, m_session.nImageHeight, m_session.nImageX,
+                  m_session.nImageY};
+  ShowSpriteLine();
+}
+
+void TfrmMain::ShowSpriteLine() {
+  const TSpriteLine& s = m_spriteLine;
+  m_status->SetText(3, QString::fromStdString(SpriteLine(s.Entry, s.Width, s.Height, s.X, s.Y)));
 }
 
 void TfrmMain::CloseLibrary() {
@@ -342,13 +349,15 @@ void TfrmMain::RetranslateUi() {
     m_openFlow->RetranslateUi();
   if (m_actions)
     m_actions->RetranslateUi();
-  // The panes that hold words: the kind line, the sprite line, and why the
-  // library is read-only.
+  // The panes that hold words, said again of what they show (nothing is
+  // read again but a kind line; a playing animation goes on): the sprite
+  // line, the kind line, and why the library is read-only.
   if (!m_session.GameImages)
     return;
+  if (!m_status->Text(3).isEmpty())
+    ShowSpriteLine();
   m_status->SetText(4, QString::fromStdString(OpenKindLine(*m_session.GameImages)));
   if (m_grid->HasCursor()) {
-    StatusRefresh(m_session.nSelectIndex);
     const std::optional<std::string> kind =
         EntryKindLine(*m_session.GameImages, m_session.nSelectIndex);
     if (kind)

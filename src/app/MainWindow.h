@@ -102,6 +102,10 @@ class TfrmMain : public QMainWindow {
   void BuildLayout();
   // Sets the caption and the status panes' words in the language shown.
   void RetranslateUi();
+  // Status pane 3 for an entry as last shown (its size and offset), kept so
+  // that another language can say the same line again.
+  void SetSpriteLine(int entry);
+  void ShowSpriteLine();
   // The language menu: shows the editor in another language and keeps it.
   void ChooseLanguage(TLanguage language);
   void ConnectSignals();
@@ -122,6 +126,9 @@ class TfrmMain : public QMainWindow {
   QTimer* m_timerStart = nullptr;
   bool m_timerStarted = false;
   TForms m_forms;
+  struct TSpriteLine {
+    int Entry = 0, Width = 0, Height = 0, X = 0, Y = 0;
+  } m_spriteLine;
   std::unique_ptr<TOpenFlow> m_openFlow;
   std::unique_ptr<TEditActions> m_actions;
   std::unique_ptr<TUndoActions> m_undo;

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -25,17 +26,20 @@
 #include "EditorFixtures.h"
 #include "EditorTestBase.h"
 #include "EditorTests.h"
+#include "app/AnimationStrip.h"
+#include "app/EditActions.h"
 #include "app/EditorSettings.h"
 #include "app/MainToolBar.h"
 #include "app/MainWindow.h"
+#include "app/PreviewPane.h"
 #include "app/StatusPanes.h"
 #include "app/ThumbnailGrid.h"
 #include "app/Translation.h"
 #include "app/ViewActions.h"
 #include "dialogs/DelDlg.h"
 #include "dialogs/InPutManyDlg.h"
-#include "dialogs/ResultText.h"
 #include "dialogs/RadioGroup.h"
+#include "dialogs/ResultText.h"
 #include "ops/EditHistory.h"
 #include "ops/ResultTexts.h"
 #include "util/TextUtils.h"
@@ -196,7 +200,8 @@ class TLanguageTest : public TEditorTestBase {
     QVERIFY(MakeLibrary(Lib("a.wzl"), TImageType::t_Wzl, 16, 12));
     Open(Lib("a.wzl"));
     m_window->Grid()->SelectCell(1, 0);
-    QTest::qWait(200);  // the undo buttons follow the history on a timer
+    m_window->Actions().MoveOffset(1, 0);  // "坐标", as a drag in the anchor view makes it
+    QTest::qWait(200);                     // the undo buttons follow the history on a timer
   }
 
  private slots:
@@ -228,6 +233,7 @@ class TLanguageTest : public TEditorTestBase {
     QCOMPARE(english.Texts().keys(), chinese.Texts().keys());
     QCOMPARE(UnlabelledFields(m_window), QStringList());
     QCOMPARE(Bar()->ToolButtonOpenFile->text(), QStringLiteral("Open"));
+    QCOMPARE(Bar()->ToolButtonUndo->toolTip(), QStringLiteral("Undo Offset (Ctrl+Z)"));
     QCOMPARE(many->RzLabel1->text(), QStringLiteral("Count:"));
     QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("Entry:00001 ")));
     QCOMPARE(m_window->Status()->Text(4), QStringLiteral("Wzl 16-bit colour Compressed:FALSE"));
@@ -257,6 +263,32 @@ class TLanguageTest : public TEditorTestBase {
         QStringLiteral("^QPushButton@\\w+\\.text: (\\S+)\\(&[A-Z]\\) -> \\1$"));
     changed.removeIf([](const QString& change) { return kQtMnemonic.match(change).hasMatch(); });
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+  }
+
+  void switchingKeepsWhatIsShown() {
+    FillWindow();
+    const QString chineseLine = m_window->Status()->Text(3);
+    TAnimationStrip* strip = m_window->Preview()->Strip();
+    strip->EditFrom->setValue(0);
+    strip->EditTo->setValue(7);
+    strip->Play();
+    QVERIFY(strip->Sequencer().Playing());
+    Choose(TLanguage::English);
+    // The animation goes on, its button says so in English, and the sprite
+    // line tells the same entry, size and offset as before.
+    QVERIFY(strip->Sequencer().Playing());
+    QCOMPARE(strip->PlayButton->text(), QStringLiteral("Pause"));
+    static const QRegularExpression kNumbers(QStringLiteral("-?\\d+"));
+    const auto numbers = [](const QString& line) {
+      QStringList found;
+      for (auto it = kNumbers.globalMatch(line); it.hasNext();)
+        found << it.next().captured();
+      return found;
+    };
+    QVERIFY(m_window->Status()->Text(3).startsWith(QStringLiteral("Entry:")));
+    QCOMPARE(numbers(m_window->Status()->Text(3)), numbers(chineseLine));
+    QCOMPARE(numbers(chineseLine).size(), 5);
+    strip->Pause();
   }
 
   void modalWindowsInEnglish() {
