@@ -4,18 +4,16 @@
 // read and write a file's bytes, one pattern sprite, and the command-line
 // tool run as a process. Fixtures of one subject (Pak files built from the
 // format, libraries of every kind, PNG chunks) live in their own headers in
-// this same namespace.
-
-#include <stdlib.h>
-#include <sys/wait.h>
+// this same namespace. The system is reached through TestPlatform.h, so the
+// same tests run on every system.
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestPlatform.h"
 #include "imagelib/DIB.h"
+#include "util/Platform.h"
 
 namespace qv::test {
 
@@ -23,16 +21,8 @@ namespace qv::test {
 // in it when the test ends. dir / "name" (or dir.File("name")) is a path in it.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;  // a leftover temp folder is no reason to fail a test
-    if (!m_path.empty())
-      std::filesystem::remove_all(m_path, ignored);
-  }
+  TempDir() : m_path(MakeTempFolder("qvtest-")) {}
+  ~TempDir() { RemoveTree(m_path); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -45,27 +35,31 @@ class TempDir {
   std::string m_path;
 };
 
-// The bytes of a file; empty when it cannot be read.
+// The bytes of a file, by its UTF-8 name on every system; empty when it
+// cannot be read.
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Read);
+  if (file == platform::kNoFile)
+    return bytes;
+  uint8_t buffer[65536];
+  int64_t got = 0;
+  while ((got = platform::ReadAt(file, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer)) >
+         0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
   }
+  platform::CloseFile(file);
   return bytes;
 }
 
 // Creates or replaces a file with the bytes, as a test fixture writes it
 // (nothing of the program's own save path is involved).
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (!bytes.empty())
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Truncate);
+  if (file == platform::kNoFile)
+    return;
+  platform::WriteNext(file, bytes.data(), bytes.size());
+  platform::CloseFile(file);
 }
 
 // How a pattern sprite is made.
@@ -104,27 +98,21 @@ inline TDIB PatternSprite(int width, int height, int bitCount, uint32_t seed = 0
 }
 
 // Runs a shell command and returns what it prints on its standard output;
-// exitCode receives its exit status (-1 when it did not exit normally).
+// exitCode receives its exit status (-1 when it did not exit normally, or
+// when there is no shell).
 inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    if (exitCode)
-      *exitCode = -1;
-    return out;
-  }
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, got);
-  const int raw = ::pclose(pipe);
+  int status = -1;
+  std::string out = RunShell(command, status);
   if (exitCode)
-    *exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    *exitCode = status;
   return out;
 }
 
-// Whether a program of that name is on the PATH.
+// Whether a program of that name is on the PATH of a POSIX shell (external
+// tools serve as independent checks of written files; Windows has neither).
 inline bool ToolAvailable(const std::string& tool) {
+  if (!HasShell())
+    return false;
   int status = 0;
   RunCommand("command -v " + tool + " >/dev/null 2>&1", &status);
   return status == 0;
@@ -133,16 +121,36 @@ inline bool ToolAvailable(const std::string& tool) {
 struct CliRun {
   int Status = -1;
   std::string Out;
+  std::string Err;  // standard error, when it does not join Out
 };
 
+// Text a program printed, with Windows' line ends (a console program's
+// text output ends its lines with CR LF there) as "\n".
+inline std::string PrintedText(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+      text += static_cast<char>(bytes[i]);
+  }
+  return text;
+}
+
 #ifdef QV_CLI_PATH
-// Runs the built command-line tool with the arguments (a shell command line);
-// its standard error joins Out when withStderr is set, else it is dropped.
+// Runs the built command-line tool with the arguments (split into words as
+// a shell would, quotes included); its standard error joins Out when
+// withStderr is set, else it goes to Err. Lines end in "\n" on every system.
 inline CliRun RunCli(const std::string& arguments, bool withStderr = false) {
   CliRun run;
-  run.Out = RunCommand(
-      std::string(QV_CLI_PATH) + " " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null"),
-      &run.Status);
+  const std::string scratch = MakeTempFolder("qvcli-");
+  TProcess::TOptions options;
+  options.OutFile = scratch + "/out";
+  options.ErrFile = withStderr ? options.OutFile : scratch + "/err";
+  run.Status = TProcess(QV_CLI_PATH, SplitWords(arguments), options).Wait().Status;
+  run.Out = PrintedText(ReadAll(options.OutFile));
+  if (!withStderr)
+    run.Err = PrintedText(ReadAll(options.ErrFile));
+  RemoveTree(scratch);
   return run;
 }
 

@@ -1,5 +1,7 @@
 #include "app/FileBrowser.h"
 
+#include "util/Platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -11,7 +13,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
-#include <filesystem>
+#include <vector>
 
 namespace qv {
 
@@ -111,16 +113,17 @@ void TFileBrowser::ListImageFiles(const QString& folder) {
     return;
   m_list->clear();
   std::vector<QString> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(std::filesystem::path(folder.toStdString()), error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+  // The core lists folders with UTF-8 names on every system (a wide
+  // listing on Windows), so Chinese names come through unchanged.
+  std::vector<qv::platform::TFolderItem> items;
+  qv::platform::ListFolder(folder.toStdString(), items);
+  for (const qv::platform::TFolderItem& item : items) {
     QCoreApplication::processEvents();
     if (QCoreApplication::closingDown())
       return;
-    std::error_code typeError;
-    if (it->is_directory(typeError))
+    if (item.IsFolder)
       continue;
-    const QString name = QString::fromStdString(it->path().filename().string());
+    const QString name = QString::fromStdString(item.Name);
     if (IsListedExtension(name))
       names.push_back(name);
   }

@@ -15,6 +15,7 @@
 #include "app/Translation.h"
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/Version.h"
 
 namespace {
@@ -50,8 +51,10 @@ int main(int argc, char** argv) {
     return EXIT_SUCCESS;
   }
   const std::string noDisplay =
-      qv::MissingDisplayReason(words, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                               std::getenv("QT_QPA_PLATFORM"));
+      qv::platform::DisplayNamedByEnvironment()
+          ? qv::MissingDisplayReason(words, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                     std::getenv("QT_QPA_PLATFORM"))
+          : std::string();
   if (!noDisplay.empty()) {
     std::fputs(noDisplay.c_str(), stderr);
     return EXIT_FAILURE;

@@ -21,17 +21,16 @@ extern "C" void OnInterrupt(int signal) {
 
 TInterruptGuard::TInterruptGuard() {
   g_interrupt.Reset();
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &m_oldInt);
-  sigaction(SIGTERM, &action, &m_oldTerm);
+  // The standard signal() restarts interrupted system calls where the
+  // system has them (glibc) and exists everywhere; on Windows a console's
+  // Ctrl+C arrives as SIGINT.
+  m_oldInt = std::signal(SIGINT, OnInterrupt);
+  m_oldTerm = std::signal(SIGTERM, OnInterrupt);
 }
 
 TInterruptGuard::~TInterruptGuard() {
-  sigaction(SIGINT, &m_oldInt, nullptr);
-  sigaction(SIGTERM, &m_oldTerm, nullptr);
+  std::signal(SIGINT, m_oldInt == SIG_ERR ? SIG_DFL : m_oldInt);
+  std::signal(SIGTERM, m_oldTerm == SIG_ERR ? SIG_DFL : m_oldTerm);
 }
 
 const TCancelToken* TInterruptGuard::Token() const {

@@ -22,8 +22,9 @@ class TInterruptGuard {
   bool Interrupted() const;
 
  private:
-  struct sigaction m_oldInt {};
-  struct sigaction m_oldTerm {};
+  using THandler = void (*)(int);
+  THandler m_oldInt = SIG_DFL;
+  THandler m_oldTerm = SIG_DFL;
 };
 
 }  // namespace qv::cli

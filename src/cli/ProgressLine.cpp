@@ -1,13 +1,13 @@
 #include "cli/ProgressLine.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "util/Platform.h"
 
 namespace qv::cli {
 
 TProgressLine::TProgressLine(std::string label)
-    : m_label(std::move(label)), m_enabled(isatty(STDERR_FILENO) == 1) {}
+    : m_label(std::move(label)), m_enabled(qv::platform::StderrIsTerminal()) {}
 
 TProgressLine::~TProgressLine() {
   if (m_shown)

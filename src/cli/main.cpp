@@ -1,11 +1,11 @@
 // quorvane-cli: every library operation of the editor, scriptable.
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/CliArgs.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 
 namespace {
 
@@ -33,10 +33,12 @@ int RunHelp(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   using namespace qv::cli;
-  // A file-size limit makes a write fail with an error we report (naming
-  // the library) instead of killing the process halfway through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::vector<std::string> words(argv + 1, argv + argc);
+  // A write beyond a file-size limit fails with an error we report (naming
+  // the library) instead of killing the process halfway through a save;
+  // arguments and messages are UTF-8 on every system.
+  qv::platform::PrepareProcess();
+  const std::vector<std::string> arguments = qv::platform::Arguments(argc, argv);
+  std::vector<std::string> words(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
   if (words.empty()) {
     PrintHelp(std::cerr);
     return kExitUsage;

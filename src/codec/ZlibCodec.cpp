@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qv {
@@ -110,29 +111,79 @@ int LibdeflateLevel(int zlibLevel) {
   return zlibLevel;
 }
 
-// One compressor per level and one decompressor per thread: setting one up
-// costs more than packing a small sprite, and none may be shared between
-// threads. They live as long as their thread.
-libdeflate_compressor& ThreadCompressor(int zlibLevel) {
-  const int level = LibdeflateLevel(zlibLevel);
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, TCompressorFree>, 10> compressors;
-  auto& slot = compressors[static_cast<size_t>(level)];
-  if (!slot) {
-    slot.reset(libdeflate_alloc_compressor(level));
-    if (!slot)
-      throw ECompressionError("insufficient memory");
+// Setting a compressor up costs more than packing a small sprite, and none
+// may serve two threads at once: each call borrows one from a pool and puts
+// it back, so there are never more than the threads coding at the same
+// time. (One thread_local coder per thread would do the same, but MinGW's
+// runtime frees thread-local storage before it runs the destructors of the
+// objects in it, and a thread's end would then free a coder twice.)
+template <typename T, typename TFree>
+class TCoderPool {
+ public:
+  using TOwned = std::unique_ptr<T, TFree>;
+
+  // A coder for the calling thread alone until the lease ends.
+  class TLease {
+   public:
+    TLease(TCoderPool& pool, TOwned coder) : m_pool(pool), m_coder(std::move(coder)) {}
+    ~TLease() { m_pool.Put(std::move(m_coder)); }
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    T* get() const { return m_coder.get(); }
+
+   private:
+    TCoderPool& m_pool;
+    TOwned m_coder;
+  };
+
+  // make() sets a new coder up (or throws) when none is idle.
+  template <typename TMake>
+  TLease Borrow(TMake make) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (!m_idle.empty()) {
+        TOwned coder = std::move(m_idle.back());
+        m_idle.pop_back();
+        return TLease(*this, std::move(coder));
+      }
+    }
+    return TLease(*this, TOwned(make()));
   }
-  return *slot;
+
+ private:
+  void Put(TOwned coder) {
+    if (!coder)
+      return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idle.push_back(std::move(coder));
+  }
+
+  std::mutex m_mutex;
+  std::vector<TOwned> m_idle;
+};
+
+using TCompressorPool = TCoderPool<libdeflate_compressor, TCompressorFree>;
+using TDecompressorPool = TCoderPool<libdeflate_decompressor, TDecompressorFree>;
+
+TCompressorPool::TLease BorrowCompressor(int zlibLevel) {
+  const int level = LibdeflateLevel(zlibLevel);
+  static std::array<TCompressorPool, 10> pools;
+  return pools[static_cast<size_t>(level)].Borrow([level] {
+    libdeflate_compressor* made = libdeflate_alloc_compressor(level);
+    if (made == nullptr)
+      throw ECompressionError("insufficient memory");
+    return made;
+  });
 }
 
-libdeflate_decompressor& ThreadDecompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor;
-  if (!decompressor) {
-    decompressor.reset(libdeflate_alloc_decompressor());
-    if (!decompressor)
+TDecompressorPool::TLease BorrowDecompressor() {
+  static TDecompressorPool pool;
+  return pool.Borrow([] {
+    libdeflate_decompressor* made = libdeflate_alloc_decompressor();
+    if (made == nullptr)
       throw EDecompressionError("insufficient memory");
-  }
-  return *decompressor;
+    return made;
+  });
 }
 
 std::string TooLong(size_t limit) {
@@ -175,7 +226,8 @@ size_t DeflateBound(size_t count) {
 }
 
 size_t DeflateInto(std::span<const uint8_t> source, std::span<uint8_t> destination, int level) {
-  libdeflate_compressor& compressor = ThreadCompressor(level);
+  const auto lease = BorrowCompressor(level);
+  libdeflate_compressor& compressor = *lease.get();
   const size_t bound = libdeflate_zlib_compress_bound(&compressor, source.size());
   if (destination.size() >= bound) {
     const size_t written = libdeflate_zlib_compress(&compressor, source.data(), source.size(),
@@ -201,7 +253,7 @@ size_t InflateInto(std::span<const uint8_t> source, std::span<uint8_t> destinati
   uint8_t none = 0;
   uint8_t* out = destination.empty() ? &none : destination.data();
   size_t produced = 0;
-  switch (libdeflate_zlib_decompress(&ThreadDecompressor(), source.data(), source.size(), out,
+  switch (libdeflate_zlib_decompress(BorrowDecompressor().get(), source.data(), source.size(), out,
                                      destination.size(), &produced)) {
     case LIBDEFLATE_SUCCESS:
       return produced;
@@ -227,7 +279,7 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> source, size_t ma
   for (;;) {
     result.resize(std::max<size_t>(capacity, 1));
     size_t produced = 0;
-    switch (libdeflate_zlib_decompress(&ThreadDecompressor(), source.data(), source.size(),
+    switch (libdeflate_zlib_decompress(BorrowDecompressor().get(), source.data(), source.size(),
                                        result.data(), capacity, &produced)) {
       case LIBDEFLATE_SUCCESS:
         result.resize(produced);

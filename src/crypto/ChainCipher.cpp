@@ -1,12 +1,10 @@
 #include "crypto/ChainCipher.h"
 
-#include <iconv.h>
-
 #include <cstring>
-#include <memory>
-#include <stdexcept>
+#include <string_view>
 
 #include "crypto/Sha1.h"
+#include "util/Platform.h"
 
 namespace qv {
 
@@ -136,42 +134,11 @@ size_t Utf8SequenceLength(const std::string& text, size_t pos) {
   return length;
 }
 
-// A conversion descriptor that is closed on every path.
-class TIconv {
- public:
-  TIconv(const char* to, const char* from) : m_Handle(iconv_open(to, from)) {}
-  ~TIconv() {
-    if (Valid())
-      iconv_close(m_Handle);
-  }
-  TIconv(const TIconv&) = delete;
-  TIconv& operator=(const TIconv&) = delete;
-  bool Valid() const { return m_Handle != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts one character; false when the target has no code for it.
-  bool Convert(const char* input, size_t length, std::string& output) {
-    iconv(m_Handle, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    char buffer[16];
-    char* in = const_cast<char*>(input);
-    char* out = buffer;
-    size_t inLeft = length;
-    size_t outLeft = sizeof(buffer);
-    if (iconv(m_Handle, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-      return false;
-    output.append(buffer, static_cast<size_t>(out - buffer));
-    return true;
-  }
-
- private:
-  iconv_t m_Handle;
-};
-
 }  // namespace
 
 std::string PasswordToKeyText(const std::string& utf8Password) {
   std::string result;
   result.reserve(utf8Password.size());
-  std::unique_ptr<TIconv> converter;  // opened at the first character outside ASCII
   size_t pos = 0;
   while (pos < utf8Password.size()) {
     const size_t length = Utf8SequenceLength(utf8Password, pos);
@@ -179,16 +146,9 @@ std::string PasswordToKeyText(const std::string& utf8Password) {
       result.push_back(utf8Password[pos]);
     } else if (length == 0) {
       result.push_back('?');
-    } else {
-      if (!converter) {
-        converter = std::make_unique<TIconv>("CP936", "UTF-8");
-        // Without the code page a password would silently become another
-        // key; refuse rather than lock a file under the wrong one.
-        if (!converter->Valid())
-          throw std::runtime_error("The system cannot convert passwords to code page 936");
-      }
-      if (!converter->Convert(utf8Password.data() + pos, length, result))
-        result.push_back('?');
+    } else if (!platform::Utf8CharToGbk(std::string_view(utf8Password).substr(pos, length),
+                                        result)) {
+      result.push_back('?');
     }
     pos += length == 0 ? 1 : length;
   }

@@ -1,14 +1,9 @@
 #include "imageio/ImageFileBytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 
 namespace qv {
 
@@ -20,8 +15,8 @@ bool FailWith(std::string* error, const std::string& reason) {
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
   // A folder, pipe or device is no image file (and a pipe would block the read).
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  const platform::TFileStatus status = platform::StatusOf(path);
+  if (status.Exists && !status.IsFile)
     return FailWith(error, "Cannot open \"" + path + "\": not a regular file");
   try {
     TFileStream stream(path, TFileStream::Mode::ReadOnly);
@@ -41,25 +36,18 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 
 bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return FailWith(error, "Cannot create \"" + path + "\": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      const std::string reason = put < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      ::unlink(path.c_str());
-      return FailWith(error, "Cannot write \"" + path + "\": " + reason);
-    }
-    done += static_cast<size_t>(put);
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Truncate);
+  if (file == platform::kNoFile)
+    return FailWith(error, "Cannot create \"" + path + "\": " + platform::LastError().Text);
+  if (!platform::WriteNext(file, bytes.data(), bytes.size())) {
+    const std::string reason = platform::LastError().Text;
+    platform::CloseFile(file);
+    platform::RemoveFile(path);
+    return FailWith(error, "Cannot write \"" + path + "\": " + reason);
   }
-  if (::close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(path.c_str());
+  if (!platform::CloseFile(file)) {
+    const std::string reason = platform::LastError().Text;
+    platform::RemoveFile(path);
     return FailWith(error, "Cannot write \"" + path + "\": " + reason);
   }
   return true;

@@ -1,10 +1,7 @@
 #include "imageio/ImageFolder.h"
 
-#include <dirent.h>
-
-#include <memory>
-
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -21,16 +18,12 @@ bool IsImportableFile(const std::string& path) {
 bool CollectImageFiles(const std::string& folder, std::vector<std::string>& list,
                        const TCollectProgress& onProgress) {
   const std::string base = IncludeTrailingDelimiter(folder);
-  struct TDirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
-  const std::unique_ptr<DIR, TDirCloser> dir(::opendir(base.c_str()));
-  if (!dir)
+  std::vector<platform::TFolderItem> items;
+  if (!platform::ListFolder(base, items))
     return true;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != ".." && IsImportableFile(base + name))
-      list.push_back(base + name);
+  for (const platform::TFolderItem& item : items) {
+    if (item.IsFile && HasImportableExtension(item.Name))
+      list.push_back(base + item.Name);
     if (onProgress)
       onProgress();
   }

@@ -56,7 +56,7 @@ std::vector<std::string> FirstLines(const std::string& text, size_t wanted, bool
 }  // namespace
 
 std::string PlacementFileName(const std::string& imageFileName) {
-  return ExtractFilePath(imageFileName) + kPlacementFolder + PathDelim +
+  return ExtractFilePath(imageFileName) + kPlacementFolder + DelimiterOf(imageFileName) +
          ExtractFileStem(imageFileName) + ".txt";
 }
 

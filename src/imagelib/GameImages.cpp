@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "imagelib/Palette.h"
 #include "util/ByteIO.h"
 #include "util/CommitRecord.h"
 #include "util/OverlaySink.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -558,8 +560,13 @@ bool TGameImages::ReadWasConsistent(const TOpenedFiles& files) const {
 
 void TGameImages::ReadConsistently(const std::function<TOpenedFiles()>& read,
                                    const std::function<void()>& drop) {
-  constexpr int kAttempts = 3;
+  // A writer saving again and again can overtake a slow reader (a loaded
+  // machine, a slow disk or file system) a few times in a row; later tries
+  // leave it a moment to finish its save first.
+  constexpr int kAttempts = 8;
   for (int attempt = 1;; ++attempt) {
+    if (attempt > 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(attempt - 3));
     CompleteInterruptedSave();
     const TOpenedFiles files = read();
     if (!FInitialized)
@@ -789,10 +796,9 @@ void TGameImages::RestoreFiles(const std::vector<TFileContent>& files, const TEn
     Finalize();
     TCommitRecord::Commit(FFileName, commit);
     for (size_t i = 0; i < names.size(); ++i) {
-      if (files[i].Source == TFileContent::TSource::Absent) {
-        std::error_code ignored;  // a file already gone is what is wanted
-        std::filesystem::remove(names[i], ignored);
-      }
+      // A file already gone is what is wanted.
+      if (files[i].Source == TFileContent::TSource::Absent)
+        platform::RemoveFile(names[i]);
     }
     session.Done();
   } catch (...) {

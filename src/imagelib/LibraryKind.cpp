@@ -1,15 +1,15 @@
 #include "imagelib/LibraryKind.h"
 
-#include <dirent.h>
-
 #include <array>
 #include <string>
+#include <vector>
 
 #include "imagelib/Kestrovel.h"
 #include "imagelib/PakRecords.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wis.h"
 #include "imagelib/Wzl.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -82,24 +82,19 @@ std::string OtherLibraryOfIndex(const std::string& fileName, TImageType type) {
     return "";
   const std::string folder = ExtractFilePath(fileName);
   const std::string own = ExtractFileName(fileName);
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr)
+  std::vector<platform::TFolderItem> items;
+  if (!platform::ListFolder(folder, items))
     return "";
-  std::string owner;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == own || !SameTextAscii(ExtractFileExt(name), KindExtension(type)) ||
-        !FileExists(folder + name)) {
+  for (const platform::TFolderItem& item : items) {
+    const std::string& name = item.Name;
+    if (name == own || !item.IsFile || !SameTextAscii(ExtractFileExt(name), KindExtension(type)))
       continue;
-    }
     if (SameTextAscii(ExtractFileName(IndexFileNameFor(folder + name, type)),
                       ExtractFileName(index))) {
-      owner = folder + name;
-      break;
+      return folder + name;
     }
   }
-  ::closedir(dir);
-  return owner;
+  return "";
 }
 
 std::unique_ptr<TGameImages> CreateLibraryObject(const std::string& fileName, TImageType type) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "util/ByteIO.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -210,9 +211,14 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 }  // namespace
 
 double NowAsDayCount() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  // SOURCE_DATE_EPOCH (seconds since 1970, as reproducible builds set it)
+  // stands for the clock, in UTC, so that the same run makes the same bytes
+  // on any machine and system.
+  const std::string fixed = platform::Environment("SOURCE_DATE_EPOCH");
+  const bool reproducible = !fixed.empty() && TextToInt(fixed, -1) >= 0;
+  const std::time_t now =
+      reproducible ? static_cast<std::time_t>(TextToInt(fixed, 0)) : std::time(nullptr);
+  const std::tm local = reproducible ? platform::UtcTime(now) : platform::LocalTime(now);
   const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                                      static_cast<unsigned>(local.tm_mday)) -
                        DaysFromCivil(1899, 12, 30);

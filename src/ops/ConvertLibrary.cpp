@@ -1,14 +1,9 @@
 #include "ops/ConvertLibrary.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "imagelib/LibraryKind.h"
 #include "ops/LibraryOpen.h"
@@ -16,6 +11,7 @@
 #include "util/FileUtils.h"
 #include "util/LibraryLock.h"
 #include "util/OrderedPipeline.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -38,16 +34,16 @@ std::vector<std::string> LibraryFiles(const std::string& name, TImageType type) 
 // letter case, so names are also compared that way: refusing a harmless
 // pair is better than writing over a source.
 bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec))
+  const auto same = [](const std::string& x, const std::string& y) {
+    const TFileIdentity idX = TFileIdentity::OfPath(x);
+    return idX.Exists && idX.SameFile(TFileIdentity::OfPath(y));
+  };
+  if (same(a, b))
     return true;
-  const std::string la = fs::absolute(a, ec).lexically_normal().string();
-  const std::string lb = fs::absolute(b, ec).lexically_normal().string();
-  if (SameTextAscii(la, lb))
+  if (SameTextAscii(platform::NormalPath(a), platform::NormalPath(b)))
     return true;
   const std::string foundA = FindFileIgnoreCase(a), foundB = FindFileIgnoreCase(b);
-  return !foundA.empty() && !foundB.empty() && fs::equivalent(foundA, foundB, ec);
+  return !foundA.empty() && !foundB.empty() && same(foundA, foundB);
 }
 
 bool TargetTouchesSource(const TConvertParams& params) {
@@ -65,9 +61,9 @@ bool TargetTouchesSource(const TConvertParams& params) {
 void RemoveTarget(const TConvertParams& params, std::string& error) {
   for (const auto& name : LibraryFiles(params.TargetName, ConvertTargetType(params.Kind))) {
     const std::string found = FindFileIgnoreCase(name);
-    std::error_code ec;
-    if (!found.empty() && !std::filesystem::remove(found, ec) && ec && error.empty())
-      error = "cannot remove " + found + ": " + ec.message();
+    if (!found.empty() && !platform::RemoveFile(found) &&
+        platform::LastError().Kind != platform::TErrorKind::NotFound && error.empty())
+      error = "cannot remove " + found + ": " + platform::LastError().Text;
   }
 }
 
@@ -203,14 +199,14 @@ class TScratchTarget {
   TScratchTarget(const std::string& target, TImageType type) : m_type(type) {
     static std::atomic<unsigned> serial{0};
     m_path = ExtractFilePath(ResolveSymlinks(target)) +
-             Format(".convert-%d-%u", static_cast<int>(::getpid()), serial.fetch_add(1)) +
+             Format(".convert-%d-%u", platform::ProcessId(), serial.fetch_add(1)) +
              ExtractFileExt(target);
   }
   ~TScratchTarget() {
     if (m_placed)
       return;
     for (const std::string& file : Files())
-      ::unlink(file.c_str());
+      platform::RemoveFile(file);
     TCommitRecord::RemoveLeftovers(Files());
   }
   TScratchTarget(const TScratchTarget&) = delete;
@@ -227,10 +223,9 @@ class TScratchTarget {
     std::vector<TCommitRecord::TFile> files;
     for (size_t i = 0; i < scratch.size(); ++i) {
       const std::string final = ResolveSymlinks(finals[i]);
-      // A replaced target keeps its permission bits.
-      struct stat st {};
-      if (::stat(final.c_str(), &st) == 0)
-        ::chmod(scratch[i].c_str(), st.st_mode & 07777);
+      // A replaced target keeps its permission bits (and owner, where the
+      // system allows).
+      platform::KeepAttributes(final, scratch[i]);
       files.push_back({scratch[i], final, finals[i]});
     }
     TCommitRecord::Commit(target, files, [this] { m_placed = true; });

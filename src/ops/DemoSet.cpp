@@ -10,6 +10,7 @@
 #include "ops/LibraryOpen.h"
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -281,17 +282,16 @@ bool HasDemoSet(const std::string& folder) {
 }
 
 std::string UserDemoFolder(const std::string& xdgDataHome, const std::string& home) {
-  if (!xdgDataHome.empty() && xdgDataHome.front() == '/')
-    return IncludeTrailingDelimiter(xdgDataHome) + "quorvane/demo";
+  if (platform::IsAbsolutePath(xdgDataHome))
+    return IncludeTrailingDelimiter(xdgDataHome) + "quorvane" + DelimiterOf(xdgDataHome) + "demo";
   if (!home.empty())
     return IncludeTrailingDelimiter(home) + ".local/share/quorvane/demo";
   return "";
 }
 
 std::string DefaultDemoFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  return UserDemoFolder(data ? data : "", home ? home : "");
+  // $XDG_DATA_HOME or ~/.local/share; on Windows %LOCALAPPDATA%.
+  return UserDemoFolder(platform::UserDataFolder(), platform::HomeFolder());
 }
 
 }  // namespace qv

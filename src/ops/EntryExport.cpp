@@ -114,7 +114,8 @@ bool ExportEntry(TGameImages& library, int index, const std::string& folder, TEx
   const std::string number = Format("%.5d", index);
   try {
     // An export that says it wrote an image must have written its offsets too.
-    if (!WritePlacement(folder + kPlacementFolder + PathDelim + number + ".txt", {x, y}, &error))
+    if (!WritePlacement(folder + kPlacementFolder + DelimiterOf(folder) + number + ".txt", {x, y},
+                        &error))
       return false;
     std::string name;
     return WriteSprite(*graphic, folder + number, format, name, error);

@@ -1,11 +1,9 @@
 #include "ops/ErrorLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <mutex>
 
 #include "ops/PakPasswords.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -17,8 +15,7 @@ std::mutex g_LogLock;
 }  // namespace
 
 std::string LogTimeStamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = platform::LocalTime(when);
   return Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
@@ -31,19 +28,11 @@ void WriteLog(const std::string& folder, const std::string& message, bool withTi
   // One append-mode write per line, so even a log shared with another
   // process keeps whole lines. Any failure here is dropped on purpose: the
   // log is where failures go, so it has nowhere to report its own.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
+  const platform::TNativeFile file = platform::OpenFile(path, platform::TOpenMode::Append);
+  if (file == platform::kNoFile)
     return;
-  const char* data = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n <= 0)
-      break;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  ::close(fd);
+  platform::WriteNext(file, line.data(), line.size());
+  platform::CloseFile(file);
 }
 
 void WriteLog(const std::string& message, bool withTime) {

@@ -1,11 +1,8 @@
 #include "ops/PakPasswords.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "ops/InstallLayout.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextCodec.h"
 #include "util/TextUtils.h"
 
@@ -48,11 +45,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
-
 }  // namespace
 
 std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
@@ -62,16 +54,17 @@ std::string ChooseAppDir(const std::string& exeDir, bool exeDirWritable,
   std::string config = xdgConfigHome;
   if (config.empty())
     config = IncludeTrailingDelimiter(home.empty() ? "." : home) + ".config";
-  return IncludeTrailingDelimiter(config) + "quorvane" + PathDelim;
+  return IncludeTrailingDelimiter(IncludeTrailingDelimiter(config) + "quorvane");
 }
 
 std::string ResolveAppDir() {
-  const std::string exeDir = ExecutableFolder();
+  // Beside the program when its folder may be written, else in the user's
+  // settings folder ($XDG_CONFIG_HOME or ~/.config; on Windows %APPDATA%).
   // An installed copy never writes beside its executables, even when it may
   // (root may write /usr/bin): its files go to the user's folder.
-  const bool writable =
-      !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0 && !InstalledLayout(exeDir);
-  return ChooseAppDir(exeDir, writable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+  const std::string exeDir = ExecutableFolder();
+  const bool writable = platform::FolderWritable(exeDir) && !InstalledLayout(exeDir);
+  return ChooseAppDir(exeDir, writable, platform::UserConfigFolder(), platform::HomeFolder());
 }
 
 std::vector<TPakPassword> ParsePakPasswords(const std::string& text) {
@@ -102,7 +95,7 @@ void LoadPakPasswords(TPakPasswordList& list, const std::string& fileName) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kListFileReadCap);
     text = DecodeTextFile(std::string(bytes.begin(), bytes.end()));
   } else {
-    text = list.AppDir + "Data" + PathDelim + "Velquist.Pak|" + kDefaultPakPassword;
+    text = list.AppDir + "Data" + DelimiterOf(list.AppDir) + "Velquist.Pak|" + kDefaultPakPassword;
   }
   list.Items = ParsePakPasswords(text);
 }

@@ -1,16 +1,11 @@
 #include "util/CommitRecord.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -57,13 +52,11 @@ uint64_t GetU64(const uint8_t* p) {
 std::string RecordName(const std::string& path, const std::string& folder) {
   if (ExtractFilePath(path) == folder)
     return ExtractFileName(path);
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.string();
+  return platform::NormalPath(path);
 }
 
 std::string FromRecordName(const std::string& name, const std::string& folder) {
-  return name.find(PathDelim) == std::string::npos ? folder + name : name;
+  return name.find_first_of(platform::kPathDelimiters) == std::string::npos ? folder + name : name;
 }
 
 struct TEntry {
@@ -135,9 +128,9 @@ bool Decode(const std::vector<uint8_t>& bytes, const std::string& folder,
 }
 
 int64_t SizeOf(const std::string& path, bool& exists) {
-  struct stat st {};
-  exists = ::lstat(path.c_str(), &st) == 0;
-  return exists ? static_cast<int64_t>(st.st_size) : -1;
+  const platform::TFileStatus status = platform::StatusOf(path, false);
+  exists = status.Exists;
+  return exists ? status.Size : -1;
 }
 
 void SyncFolders(const std::vector<TEntry>& entries, const std::string& recordFolder) {
@@ -156,8 +149,7 @@ std::string TCommitRecord::PathFor(const std::string& libraryPath) {
 }
 
 bool TCommitRecord::Exists(const std::string& libraryPath) {
-  struct stat st {};
-  return ::lstat(PathFor(libraryPath).c_str(), &st) == 0;
+  return platform::StatusOf(PathFor(libraryPath), false).Exists;
 }
 
 void TCommitRecord::SetStepHook(TStepHook hook) {
@@ -205,15 +197,15 @@ void TCommitRecord::Commit(const std::string& libraryPath, const std::vector<TFi
   try {
     Step("record in place");
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (::rename(entries[i].Temp.c_str(), entries[i].Final.c_str()) != 0) {
-        throw EFileError("Cannot replace \"" + files[i].Name + "\": " + std::strerror(errno));
+      if (!platform::RenameOver(entries[i].Temp, entries[i].Final)) {
+        throw EFileError("Cannot replace \"" + files[i].Name + "\": " + platform::LastError().Text);
       }
       Step(i == 0 ? "first file in place" : "next file in place");
     }
     SyncFolders(entries, folder);
     Step("files synced");
-    if (::unlink(recordPath.c_str()) != 0) {
-      throw EFileError("Cannot remove \"" + recordPath + "\": " + std::strerror(errno));
+    if (!platform::RemoveFile(recordPath)) {
+      throw EFileError("Cannot remove \"" + recordPath + "\": " + platform::LastError().Text);
     }
     SyncFolder(folder);
     Step("record removed");
@@ -256,7 +248,7 @@ TCommitRecord::TRecovery TCommitRecord::Recover(const std::string& libraryPath) 
   if (!Decode(bytes, folder, entries)) {
     // Only a complete record is ever renamed into place, and no file is
     // replaced before it is: this one was never followed by a rename.
-    ::unlink(recordPath.c_str());
+    platform::RemoveFile(recordPath);
     SyncFolder(folder);
     result.State = TRecovery::TState::Discarded;
     result.Reason = "a damaged commit record was removed";
@@ -270,10 +262,10 @@ TCommitRecord::TRecovery TCommitRecord::Recover(const std::string& libraryPath) 
         result.Reason =
             Format("the saved copy of \"%s\" holds %lld bytes instead of %lld", e.Final.c_str(),
                    static_cast<long long>(tempSize), static_cast<long long>(e.Size));
-      } else if (::rename(e.Temp.c_str(), e.Final.c_str()) == 0) {
+      } else if (platform::RenameOver(e.Temp, e.Final)) {
         continue;
       } else if (result.Reason.empty()) {
-        result.Reason = "cannot put \"" + e.Final + "\" in place: " + std::strerror(errno);
+        result.Reason = "cannot put \"" + e.Final + "\" in place: " + platform::LastError().Text;
       }
       result.Redirects.emplace_back(e.Final, e.Temp);
       continue;
@@ -289,9 +281,10 @@ TCommitRecord::TRecovery TCommitRecord::Recover(const std::string& libraryPath) 
     return result;
   }
   SyncFolders(entries, folder);
-  if (::unlink(recordPath.c_str()) != 0 && errno != ENOENT) {
+  if (!platform::RemoveFile(recordPath) &&
+      platform::LastError().Kind != platform::TErrorKind::NotFound) {
     result.State = TRecovery::TState::Unfinished;
-    result.Reason = "cannot remove \"" + recordPath + "\": " + std::strerror(errno);
+    result.Reason = "cannot remove \"" + recordPath + "\": " + platform::LastError().Text;
     return result;
   }
   SyncFolder(folder);
@@ -304,17 +297,16 @@ void TCommitRecord::RemoveLeftovers(const std::vector<std::string>& files) {
     const std::string target = ResolveSymlinks(file);
     const std::string folder = ExtractFilePath(target);
     const std::string name = ExtractFileName(target);
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
+    std::vector<platform::TFolderItem> items;
+    if (!platform::ListFolder(folder, items))
       continue;
     std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(dir)) {
-      if (TSaveFile::IsTempNameOf(entry->d_name, name))
-        leftovers.push_back(folder + entry->d_name);
+    for (const platform::TFolderItem& item : items) {
+      if (TSaveFile::IsTempNameOf(item.Name, name))
+        leftovers.push_back(folder + item.Name);
     }
-    ::closedir(dir);
     for (const std::string& leftover : leftovers)
-      ::unlink(leftover.c_str());
+      platform::RemoveFile(leftover);
   }
 }
 

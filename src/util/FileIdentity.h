@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/Platform.h"
+
 namespace qv {
 
 // What tells one state of a file from another: the file itself (device and
@@ -24,8 +26,8 @@ struct TFileIdentity {
   // The file a path names now (a symlink is followed); Exists is false when
   // there is none.
   static TFileIdentity OfPath(const std::string& path);
-  // The file an open descriptor refers to.
-  static TFileIdentity OfDescriptor(int fd);
+  // The file an open file refers to.
+  static TFileIdentity OfFile(platform::TNativeFile file);
 };
 
 }  // namespace qv

@@ -1,16 +1,10 @@
 #include "util/FileUtils.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -18,7 +12,7 @@ namespace qv {
 namespace {
 
 std::string SystemReason() {
-  return std::strerror(errno);
+  return platform::LastError().Text;
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -30,34 +24,29 @@ constexpr size_t kSaveBufferSize = 1 << 20;
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::StatusOf(path).IsFile;
 }
 
 bool DirectoryExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return platform::StatusOf(path).IsFolder;
 }
 
 int64_t FileSizeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return -1;
-  return static_cast<int64_t>(st.st_size);
+  const platform::TFileStatus status = platform::StatusOf(path);
+  return status.Exists ? status.Size : -1;
 }
 
 bool ForceDirectories(const std::string& path) {
   if (path.empty())
     return false;
-  std::string current;
   size_t pos = 0;
   while (pos <= path.size()) {
-    const size_t next = path.find(PathDelim, pos);
-    current = path.substr(0, next == std::string::npos ? path.size() : next);
-    if (!current.empty() && !DirectoryExists(current)) {
-      if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
-        return false;
-    }
+    const size_t next = path.find_first_of(platform::kPathDelimiters, pos);
+    const std::string current = path.substr(0, next == std::string::npos ? path.size() : next);
+    // A step that cannot be made (a drive "C:", a share's root, a folder
+    // that may not be written) shows in the check at the end.
+    if (!current.empty() && !DirectoryExists(current))
+      platform::MakeFolder(current);
     if (next == std::string::npos)
       break;
     pos = next + 1;
@@ -67,22 +56,17 @@ bool ForceDirectories(const std::string& path) {
 
 std::string FindFileIgnoreCase(const std::string& path) {
   if (FileExists(path))
-    return path;
+    return ExtractFilePath(path) + platform::StoredName(path);
   std::string folder = ExtractFilePath(path);
   const std::string name = ExtractFileName(path);
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr)
+  std::vector<platform::TFolderItem> items;
+  if (!platform::ListFolder(folder, items))
     return std::string();
-  std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (SameTextAscii(candidate, name) && FileExists(folder + candidate)) {
-      found = folder + candidate;
-      break;
-    }
+  for (const platform::TFolderItem& item : items) {
+    if (item.IsFile && SameTextAscii(item.Name, name))
+      return folder + item.Name;
   }
-  ::closedir(dir);
-  return found;
+  return std::string();
 }
 
 std::string ResolveSymlinks(const std::string& path) {
@@ -90,15 +74,10 @@ std::string ResolveSymlinks(const std::string& path) {
   // As many hops as the system itself follows; a longer chain is a loop,
   // which the system reports when the file is opened.
   for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (current.empty() || ::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    std::string target;
+    if (current.empty() || !platform::ReadSymlink(current, target))
       return current;
-    std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-      return current;
-    std::string target(buffer.data(), static_cast<size_t>(n));
-    if (target[0] != PathDelim)
+    if (!platform::IsAbsolutePath(target))
       target = ExtractFilePath(current) + target;
     current = target;
   }
@@ -106,47 +85,11 @@ std::string ResolveSymlinks(const std::string& path) {
 }
 
 std::string WriteRefusal(const std::string& path, bool inPlace) {
-  const std::string target = ResolveSymlinks(path);
-  const std::string quoted = "\"" + path + "\"";
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode))
-      return quoted + " is a folder";
-    if (!S_ISREG(st.st_mode))
-      return quoted + " is not a regular file";
-    if ((st.st_mode & 0222) == 0)
-      return quoted + " is read-only";
-    if (::access(target.c_str(), W_OK) != 0) {
-      if (errno == EROFS)
-        return quoted + " is on a read-only file system";
-      return quoted + " may not be written (" + SystemReason() + ")";
-    }
-  } else if (inPlace) {
-    return quoted + " does not exist";
-  }
-  if (inPlace)
-    return "";
-  const std::string folder = ExtractFilePath(target);
-  const std::string dir = folder.empty() ? "." : folder;
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    if (errno == EROFS)
-      return quoted + " is on a read-only file system";
-    if (errno == ENOENT || errno == ENOTDIR)
-      return "the folder \"" + dir + "\" of " + quoted + " does not exist";
-    return "the folder \"" + dir + "\" of " + quoted + " may not be written (" + SystemReason() +
-           ")";
-  }
-  return "";
+  return platform::WriteRefusal(path, ResolveSymlinks(path), inPlace);
 }
 
 void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    // The change itself is done; a folder that cannot be synced only weakens
-    // the guarantee against a power cut, so it is not reported.
-    ::fsync(fd);
-    ::close(fd);
-  }
+  platform::SyncFolder(folder);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, int64_t maxBytes) {
@@ -163,23 +106,26 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, int64_t maxBytes) {
 }
 
 TFileStream::TFileStream(const std::string& path, Mode mode) : m_path(path) {
+  using platform::TErrorKind;
   switch (mode) {
     case Mode::ReadWrite:
-      m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-      m_writable = m_fd >= 0;
-      if (m_fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      m_file = platform::OpenFile(path, platform::TOpenMode::ReadWrite);
+      m_writable = m_file != platform::kNoFile;
+      if (!m_writable) {
+        const TErrorKind kind = platform::LastError().Kind;
+        if (kind == TErrorKind::AccessDenied || kind == TErrorKind::ReadOnlyMedium)
+          m_file = platform::OpenFile(path, platform::TOpenMode::Read);
       }
       break;
     case Mode::ReadOnly:
-      m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      m_file = platform::OpenFile(path, platform::TOpenMode::Read);
       break;
     case Mode::Create:
-      m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      m_writable = m_fd >= 0;
+      m_file = platform::OpenFile(path, platform::TOpenMode::OpenOrCreate);
+      m_writable = m_file != platform::kNoFile;
       break;
   }
-  if (m_fd < 0)
+  if (m_file == platform::kNoFile)
     Fail("Cannot open", path);
 }
 
@@ -188,52 +134,44 @@ TFileStream::~TFileStream() {
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
-    : m_fd(other.m_fd), m_writable(other.m_writable), m_path(std::move(other.m_path)) {
-  other.m_fd = -1;
+    : m_file(other.m_file), m_writable(other.m_writable), m_path(std::move(other.m_path)) {
+  other.m_file = platform::kNoFile;
 }
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
   if (this != &other) {
     Close();
-    m_fd = other.m_fd;
+    m_file = other.m_file;
     m_writable = other.m_writable;
     m_path = std::move(other.m_path);
-    other.m_fd = -1;
+    other.m_file = platform::kNoFile;
   }
   return *this;
 }
 
 void TFileStream::Close() {
-  if (m_fd >= 0)
-    ::close(m_fd);
-  m_fd = -1;
+  platform::CloseFile(m_file);
+  m_file = platform::kNoFile;
+}
+
+TFileIdentity TFileStream::Identity() const {
+  return TFileIdentity::OfFile(m_file);
 }
 
 int64_t TFileStream::Size() const {
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0)
+  const platform::TFileStatus status = platform::StatusOf(m_file);
+  if (!status.Exists)
     Fail("Cannot read the size of", m_path);
-  return static_cast<int64_t>(st.st_size);
+  return status.Size;
 }
 
 size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) const {
   if (offset < 0)
     return 0;
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(m_fd, out + done, count - done,
-                                static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      Fail("Cannot read", m_path);
-    }
-    if (got == 0)
-      break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  const int64_t got = platform::ReadAt(m_file, offset, buffer, count);
+  if (got < 0)
+    Fail("Cannot read", m_path);
+  return static_cast<size_t>(got);
 }
 
 void TFileStream::ReadAtZeroFill(int64_t offset, void* buffer, size_t count) const {
@@ -244,30 +182,20 @@ void TFileStream::ReadAtZeroFill(int64_t offset, void* buffer, size_t count) con
 
 void TFileStream::WriteAt(int64_t offset, const void* buffer, size_t count) {
   if (!m_writable) {
-    errno = EACCES;
+    platform::SetError(platform::TErrorKind::AccessDenied);
     Fail("Cannot write", m_path);
   }
-  const auto* in = static_cast<const uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::pwrite(m_fd, in + done, count - done,
-                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      Fail("Cannot write", m_path);
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (platform::WriteAt(m_file, offset, buffer, count) < 0)
+    Fail("Cannot write", m_path);
 }
 
 void TFileStream::Truncate(int64_t size) {
-  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+  if (!platform::SetFileSize(m_file, size))
     Fail("Cannot resize", m_path);
 }
 
 void TFileStream::Sync() {
-  if (::fsync(m_fd) != 0)
+  if (!platform::SyncFile(m_file))
     Fail("Cannot flush", m_path);
 }
 
@@ -305,33 +233,19 @@ bool TSaveFile::IsTempNameOf(const std::string& name, const std::string& finalNa
 
 TSaveFile::TSaveFile(const std::string& path) : m_name(path), m_path(ResolveSymlinks(path)) {
   static std::atomic<unsigned> counter{0};
-  m_tempPath = TempNameFor(m_path, static_cast<int>(::getpid()), counter.fetch_add(1));
-  const int fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
+  m_tempPath = TempNameFor(m_path, platform::ProcessId(), counter.fetch_add(1));
+  const platform::TNativeFile made = platform::OpenFile(m_tempPath, platform::TOpenMode::CreateNew);
+  if (made == platform::kNoFile)
     Fail("Cannot write");
-  ::close(fd);
+  platform::CloseFile(made);
   try {
     m_stream = TFileStream(m_tempPath, TFileStream::Mode::ReadWrite);
   } catch (const EFileError&) {
-    ::unlink(m_tempPath.c_str());
+    platform::RemoveFile(m_tempPath);
     Fail("Cannot write");
   }
-  CopyOwnerAndMode();
+  platform::KeepAttributes(m_path, m_tempPath);
   m_buffer.reserve(kSaveBufferSize);
-}
-
-void TSaveFile::CopyOwnerAndMode() {
-  struct stat st {};
-  if (::stat(m_path.c_str(), &st) != 0)
-    return;  // a new file: the usual mode for new files
-  // The owner first (changing it may clear set-id bits), then the mode. A
-  // user may only give the file to a group of their own, and only an
-  // administrator to another user; what the system refuses stays the saver's.
-  if (::chown(m_tempPath.c_str(), st.st_uid, st.st_gid) != 0 &&
-      ::chown(m_tempPath.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-    // The new file then belongs to whoever saves it, like any new file.
-  }
-  ::chmod(m_tempPath.c_str(), st.st_mode & 07777);
 }
 
 void TSaveFile::Fail(const char* what) const {
@@ -341,7 +255,7 @@ void TSaveFile::Fail(const char* what) const {
 TSaveFile::~TSaveFile() {
   if (!m_committed && !m_handedOver) {
     m_stream.Close();
-    ::unlink(m_tempPath.c_str());
+    platform::RemoveFile(m_tempPath);
   }
 }
 
@@ -353,18 +267,8 @@ void TSaveFile::FlushBuffer() {
 }
 
 void TSaveFile::WriteOut(const void* data, size_t count) {
-  const auto* in = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t put = ::pwrite(m_stream.Descriptor(), in + done, count - done,
-                                 static_cast<off_t>(m_written) + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      Fail("Cannot write");  // a full disk, a file-size limit, ...
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (platform::WriteAt(m_stream.File(), m_written, data, count) < 0)
+    Fail("Cannot write");  // a full disk, a file-size limit, ...
   m_written += static_cast<int64_t>(count);
 }
 
@@ -385,7 +289,7 @@ void TSaveFile::Finish() {
   if (m_finished)
     return;
   FlushBuffer();
-  if (::fsync(m_stream.Descriptor()) != 0)
+  if (!platform::SyncFile(m_stream.File()))
     Fail("Cannot write");
   m_stream.Close();
   m_finished = true;
@@ -393,7 +297,7 @@ void TSaveFile::Finish() {
 
 void TSaveFile::Commit() {
   Finish();
-  if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+  if (!platform::RenameOver(m_tempPath, m_path))
     Fail("Cannot replace");
   m_committed = true;
   SyncFolder(ExtractFilePath(m_path));

@@ -7,6 +7,7 @@
 
 #include "util/ByteSink.h"
 #include "util/FileIdentity.h"
+#include "util/Platform.h"
 
 namespace qv {
 
@@ -45,7 +46,8 @@ bool ForceDirectories(const std::string& path);
 
 // Looks in the folder of `path` for a file whose name equals the name of
 // `path` ignoring ASCII letter case. Returns the exact name found (full path),
-// `path` itself when it exists as given, or "" when there is none.
+// `path` itself when it exists as given (on a system that ignores case: with
+// the name as stored), or "" when there is none.
 std::string FindFileIgnoreCase(const std::string& path);
 
 // The file a path finally names: every symlink on the way is followed (a
@@ -76,7 +78,7 @@ inline constexpr int64_t kListFileReadCap = int64_t{16} << 20;
 // allocate without bound.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, int64_t maxBytes = kWholeFileReadCap);
 
-// An open file descriptor, read-write where the system allows it. Reads at
+// An open file, read-write where the system allows it. Reads at
 // an offset never move a shared position, so several threads may read at once.
 class TFileStream {
  public:
@@ -93,12 +95,12 @@ class TFileStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_file != platform::kNoFile; }
   bool Writable() const { return m_writable; }
   const std::string& Path() const { return m_path; }
   int64_t Size() const;
-  TFileIdentity Identity() const { return TFileIdentity::OfDescriptor(m_fd); }
-  int Descriptor() const { return m_fd; }
+  TFileIdentity Identity() const;
+  platform::TNativeFile File() const { return m_file; }
 
   // Reads up to count bytes at offset; returns how many were read (fewer at
   // the end of the file). Throws on an I/O error.
@@ -112,7 +114,7 @@ class TFileStream {
   void Close();
 
  private:
-  int m_fd = -1;
+  platform::TNativeFile m_file = platform::kNoFile;
   bool m_writable = false;
   std::string m_path;
 };
@@ -158,7 +160,6 @@ class TSaveFile final : public TByteSink {
   [[noreturn]] void Fail(const char* what) const;
   void FlushBuffer();
   void WriteOut(const void* data, size_t count);
-  void CopyOwnerAndMode();
   std::string m_name;
   std::string m_path;
   std::string m_tempPath;

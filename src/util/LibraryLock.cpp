@@ -1,17 +1,10 @@
 #include "util/LibraryLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "util/FileIdentity.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
 #include "util/TextUtils.h"
 
 namespace qv {
@@ -23,24 +16,25 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 }  // namespace
 
 TLibraryLock::TLibraryLock(TLibraryLock&& other) noexcept
-    : m_fd(other.m_fd), m_lockPath(std::move(other.m_lockPath)) {
-  other.m_fd = -1;
+    : m_file(other.m_file), m_lockPath(std::move(other.m_lockPath)) {
+  other.m_file = platform::kNoFile;
   other.m_lockPath.clear();
 }
 
 TLibraryLock& TLibraryLock::operator=(TLibraryLock&& other) noexcept {
   if (this != &other) {
     Release();
-    m_fd = other.m_fd;
+    m_file = other.m_file;
     m_lockPath = std::move(other.m_lockPath);
-    other.m_fd = -1;
+    other.m_file = platform::kNoFile;
     other.m_lockPath.clear();
   }
   return *this;
 }
 
 std::chrono::milliseconds TLibraryLock::DefaultWait() {
-  if (const char* text = std::getenv("QUORVANE_LOCK_WAIT")) {
+  const std::string text = platform::Environment("QUORVANE_LOCK_WAIT");
+  if (!text.empty()) {
     const int32_t ms = TextToInt(text, -1);
     if (ms >= 0)
       return std::chrono::milliseconds(ms);
@@ -54,33 +48,30 @@ std::string TLibraryLock::LockFileName(const std::string& libraryPath) {
 }
 
 TLibraryLock::TAttempt TLibraryLock::Attempt(const std::string& libraryPath) {
+  using platform::TLockOutcome;
   const std::string lockPath = LockFileName(libraryPath);
   std::string removeOnRelease = lockPath;
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  platform::TNativeFile file = platform::kNoFile;
+  TLockOutcome outcome = platform::LockFile(lockPath, true, file);
+  if (outcome == TLockOutcome::CannotCreate) {
     // No file can be made here, so none can be replaced by a save either:
     // the data file keeps its place, and locking it is enough.
-    fd = ::open(ResolveSymlinks(libraryPath).c_str(), O_RDONLY | O_CLOEXEC);
+    outcome = platform::LockFile(ResolveSymlinks(libraryPath), false, file);
     removeOnRelease.clear();
   }
-  if (fd < 0) {
-    throw EFileError("Cannot lock \"" + libraryPath + "\": " + std::strerror(errno));
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK || error == EINTR)
-      return TAttempt::Busy;
-    throw EFileError("Cannot lock \"" + libraryPath + "\": " + std::strerror(error));
+  if (outcome == TLockOutcome::Busy)
+    return TAttempt::Busy;
+  if (outcome != TLockOutcome::Taken) {
+    throw EFileError("Cannot lock \"" + libraryPath + "\": " + platform::LastError().Text);
   }
   // The previous holder removes the lock file when it lets go: a lock won
   // on a file that is no longer the one at the name guards nothing.
   if (!removeOnRelease.empty() &&
-      !TFileIdentity::OfDescriptor(fd).SameFile(TFileIdentity::OfPath(lockPath))) {
-    ::close(fd);
+      !TFileIdentity::OfFile(file).SameFile(TFileIdentity::OfPath(lockPath))) {
+    platform::CloseFile(file);
     return TAttempt::Retry;
   }
-  m_fd = fd;
+  m_file = file;
   m_lockPath = removeOnRelease;
   return TAttempt::Taken;
 }
@@ -116,14 +107,14 @@ bool TLibraryLock::TryAcquire(const std::string& libraryPath) {
 }
 
 void TLibraryLock::Release() {
-  if (m_fd < 0)
+  if (m_file == platform::kNoFile)
     return;
   // Removed while still held, so a waiter that wins the old file sees it
   // is gone and takes the lock again on a new one.
   if (!m_lockPath.empty())
-    ::unlink(m_lockPath.c_str());
-  ::close(m_fd);
-  m_fd = -1;
+    platform::RemoveFile(m_lockPath);
+  platform::CloseFile(m_file);
+  m_file = platform::kNoFile;
   m_lockPath.clear();
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "util/Platform.h"
+
 namespace qv {
 
 // One writer at a time per library: an exclusive advisory lock held for the
@@ -14,8 +16,7 @@ namespace qv {
 // Where no lock file can be made (a folder that may not be written, so no
 // file there can be replaced either) the data file itself is locked.
 //
-// This class holds every call to the system's lock; a port to another
-// system reimplements it alone.
+// The system's own lock call is platform::LockFile.
 class TLibraryLock {
  public:
   TLibraryLock() = default;
@@ -32,7 +33,7 @@ class TLibraryLock {
   // Takes the lock only if nobody holds it; false otherwise.
   bool TryAcquire(const std::string& libraryPath);
   void Release();
-  bool Held() const { return m_fd >= 0; }
+  bool Held() const { return m_file != platform::kNoFile; }
 
   // How long a writer waits for another one: 5 seconds, or the number of
   // milliseconds in the environment variable QUORVANE_LOCK_WAIT.
@@ -44,7 +45,7 @@ class TLibraryLock {
   enum class TAttempt { Taken, Busy, Retry };
   TAttempt Attempt(const std::string& libraryPath);
 
-  int m_fd = -1;
+  platform::TNativeFile m_file = platform::kNoFile;
   std::string m_lockPath;  // the lock file to remove on release; "" for a data file lock
 };
 

@@ -1,67 +1,56 @@
 #include "util/TextCodec.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <vector>
+#include "util/Platform.h"
 
 namespace qv {
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// One iconv conversion descriptor, closed on every path.
-class TIconv {
- public:
-  TIconv(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
-  ~TIconv() {
-    if (Valid())
-      ::iconv_close(m_cd);
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-  TIconv(const TIconv&) = delete;
-  TIconv& operator=(const TIconv&) = delete;
-  bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+}
 
-  // Converts the whole input. A sequence the source encoding does not know
-  // (or a truncated one at the end) is skipped one byte at a time: with
-  // `replace` it becomes U+FFFD, otherwise the conversion fails.
-  bool Convert(const std::string& in, std::string& out, bool replace) {
-    out.clear();
-    if (!Valid())
-      return false;
-    ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    std::vector<char> buffer(in.size() * 4 + 16);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    while (srcLeft > 0) {
-      char* dst = buffer.data();
-      size_t dstLeft = buffer.size();
-      const size_t r = ::iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
-      const int err = errno;
-      out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-      if (r != static_cast<size_t>(-1))
-        break;
-      if (err == E2BIG)
-        continue;
-      if (!replace)
-        return false;
-      // EILSEQ or EINVAL: drop one byte and go on.
-      out += kReplacement;
-      ++src;
-      --srcLeft;
-      ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+// UTF-16 (without its byte-order mark) to UTF-8. A surrogate without its
+// partner, or an odd byte at the end, becomes one U+FFFD and the text goes
+// on in step, so one damaged character costs one character.
+std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t units = bytes.size() / 2;
+  auto unit = [&](size_t i) -> uint32_t {
+    return bigEndian ? (p[2 * i] << 8) | p[2 * i + 1] : p[2 * i] | (p[2 * i + 1] << 8);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < units; ++i) {
+    const uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+        unit(i + 1) <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, u);
     }
-    char* dst = buffer.data();
-    size_t dstLeft = buffer.size();
-    ::iconv(m_cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-    return true;
   }
-
- private:
-  iconv_t m_cd;
-};
+  if (bytes.size() % 2 != 0)
+    AppendUtf8(out, 0xFFFD);
+  return out;
+}
 
 }  // namespace
 
@@ -117,29 +106,19 @@ bool IsValidUtf8(const std::string& bytes) {
 std::string GbkToUtf8(const std::string& gbk) {
   if (IsAscii(gbk))
     return gbk;
-  TIconv cd("UTF-8", "GBK");
-  std::string out;
-  cd.Convert(gbk, out, true);
-  return out;
+  return platform::GbkToUtf8(gbk);
 }
 
 std::string DecodeTextFile(const std::string& bytes) {
   auto startsWith = [&](const char* bom, size_t n) {
     return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0;
   };
-  std::string out;
   if (startsWith("\xEF\xBB\xBF", 3))
     return bytes.substr(3);
-  if (startsWith("\xFF\xFE", 2)) {
-    TIconv cd("UTF-8", "UTF-16LE");
-    cd.Convert(bytes.substr(2), out, true);
-    return out;
-  }
-  if (startsWith("\xFE\xFF", 2)) {
-    TIconv cd("UTF-8", "UTF-16BE");
-    cd.Convert(bytes.substr(2), out, true);
-    return out;
-  }
+  if (startsWith("\xFF\xFE", 2))
+    return Utf16ToUtf8(bytes.substr(2), false);
+  if (startsWith("\xFE\xFF", 2))
+    return Utf16ToUtf8(bytes.substr(2), true);
   if (IsValidUtf8(bytes))
     return bytes;
   return GbkToUtf8(bytes);

@@ -42,12 +42,12 @@ int32_t TextToInt(const std::string& text, int32_t defaultValue) {
 }
 
 std::string ExtractFileName(const std::string& fileName) {
-  const auto slash = fileName.find_last_of(PathDelim);
+  const auto slash = fileName.find_last_of(platform::kPathDelimiters);
   return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
 std::string ExtractFilePath(const std::string& fileName) {
-  const auto slash = fileName.find_last_of(PathDelim);
+  const auto slash = fileName.find_last_of(platform::kPathDelimiters);
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
@@ -58,9 +58,24 @@ std::string ExtractFileExt(const std::string& fileName) {
 }
 
 std::string IncludeTrailingDelimiter(const std::string& folder) {
-  if (!folder.empty() && folder.back() == PathDelim)
+  if (!folder.empty() && IsPathDelimiter(folder.back()))
     return folder;
-  return folder + PathDelim;
+  return folder + DelimiterOf(folder);
+}
+
+bool IsPathDelimiter(char c) {
+  return platform::kPathDelimiters.find(c) != std::string_view::npos;
+}
+
+char DelimiterOf(const std::string& path) {
+  // Where both slashes are delimiters, a path goes on with the one it uses.
+  for (auto c = path.rbegin(); c != path.rend(); ++c) {
+    if (*c == '/' || *c == '\\') {
+      if (IsPathDelimiter(*c))
+        return *c;
+    }
+  }
+  return PathDelim;
 }
 
 std::string UpperAscii(std::string text) {

@@ -27,7 +27,7 @@ struct Split {
 Split RunSplit(const std::string& arguments) {
   Split split;
   split.Run = RunCli(arguments);
-  split.Stderr = !RunCli(arguments + " >/dev/null", true).Out.empty();
+  split.Stderr = !split.Run.Err.empty();
   return split;
 }
 

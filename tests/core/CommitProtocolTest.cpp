@@ -3,11 +3,11 @@
 // new data file with the old index, and the next writer removes what an
 // interrupted save left behind.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <random>
 #include <thread>
 
+#include "ChildRole.h"
 #include "SafetyFixtures.h"
 #include "util/CommitRecord.h"
 
@@ -62,6 +62,46 @@ TStates StatesOf(const TKind& kind) {
   return states;
 }
 
+const TKind& KindNamed(const std::string& name) {
+  for (const TKind* kind : {&kWilV1, &kWilV2, &kWzl, &kPak}) {
+    if (name == kind->Name)
+      return *kind;
+  }
+  std::_Exit(125);
+}
+
+// A child's work: the change, with the process ending (status 7) at a step.
+// Words: the kind's name, the library, the step.
+const bool kDieAtStepRole =
+    test::RegisterRole("commit-die-at-step", [](const std::vector<std::string>& words) {
+      TStepFault fault(std::stoi(words.at(2)), [](const char*) { std::_Exit(7); });
+      DeleteFirst(words.at(1), KindNamed(words.at(0)));
+      return 0;
+    });
+
+// A child's work until it is killed: grow and shrink the library for ever;
+// entry i always sits at (i, -i). Words: the kind's name, the library, the
+// sprites' width and height.
+const bool kGrowAndShrinkRole =
+    test::RegisterRole("commit-grow-and-shrink", [](const std::vector<std::string>& words) {
+      const TKind& kind = KindNamed(words.at(0));
+      const int width = std::stoi(words.at(2)), height = std::stoi(words.at(3));
+      for (;;) {
+        auto library = OpenKind(words.at(1), kind);
+        if (!library)
+          return 3;
+        const int n = library->ImageCount();
+        if (n % 2 == 0) {
+          library->Delete(n - 1, n - 1, {});
+        } else {
+          library->BeginUpdate(-1);
+          TDIB sprite = test::PatternSprite(width, height, 16, n);
+          library->Add(sprite, n, -n, false, nullptr);
+          library->EndUpdate();
+        }
+      }
+    });
+
 TEST(CommitProtocol, AFailureAtEveryStepLeavesOldOrNew) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
     const TStates states = StatesOf(kind);
@@ -105,16 +145,8 @@ TEST(CommitProtocol, ADeathAtEveryStepLeavesOldOrNew) {
       const std::string what = Format("%s, killed at step %d", kind.Name, k);
       TempDir dir;
       const std::string path = MakeKind(dir, kind, kEntries);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        TStepFault fault(k, [](const char*) { _exit(7); });
-        DeleteFirst(path, kind);
-        _exit(0);
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << what;
+      ASSERT_EQ(test::RunRole("commit-die-at-step", {kind.Name, path, std::to_string(k)}), 7)
+          << what;
       {
         auto reopened = OpenKind(path, kind);
         ASSERT_TRUE(reopened) << what;
@@ -142,16 +174,8 @@ TEST(CommitProtocol, AnUnfinishedSaveIsShownAndCompletedLater) {
     const TStates states = StatesOf(kind);
     TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TStepFault fault(4, [](const char*) { _exit(7); });  // "record in place"
-      DeleteFirst(path, kind);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << kind.Name;
+    // Step 4 is "record in place".
+    ASSERT_EQ(test::RunRole("commit-die-at-step", {kind.Name, path, "4"}), 7) << kind.Name;
     const std::string index = dir / kind.Index;
     const Bytes oldIndex = test::ReadAll(index);
     std::remove(index.c_str());
@@ -202,30 +226,10 @@ TEST(CommitProtocol, KilledAtRandomInstantsNeverMixesAPair) {
     ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
     int kills = 0;
     for (int round = 0; round < 15; ++round) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        // Grow and shrink the library for ever; entry i always sits at (i, -i).
-        for (;;) {
-          auto library = OpenKind(path, kind);
-          if (!library)
-            _exit(3);
-          const int n = library->ImageCount();
-          if (n % 2 == 0) {
-            library->Delete(n - 1, n - 1, {});
-          } else {
-            library->BeginUpdate(-1);
-            TDIB sprite = test::PatternSprite(96, 64, 16, n);
-            library->Add(sprite, n, -n, false, nullptr);
-            library->EndUpdate();
-          }
-        }
-      }
+      const auto child = test::StartRole("commit-grow-and-shrink", {kind.Name, path, "96", "64"});
       std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 25000));
-      kill(child, SIGKILL);
-      int status = 0;
-      waitpid(child, &status, 0);
-      kills += WIFSIGNALED(status);
+      child->Kill();
+      kills += child->Wait().Killed;
       auto library = OpenKind(path, kind);
       ASSERT_TRUE(library) << kind.Name << " round " << round;
       ASSERT_EQ(library->ReadOnlyReason(), "") << kind.Name << " round " << round;
@@ -251,33 +255,19 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
       shapes.push_back({64, 64, i, -i});
     const std::string path = dir / kind.File;
     ASSERT_TRUE(test::MakeLibrary(path, kind.Type, 16, shapes)) << kind.Name;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        auto library = OpenKind(path, kind);
-        const int n = library->ImageCount();
-        if (n % 2 == 0) {
-          library->Delete(n - 1, n - 1, {});
-        } else {
-          library->BeginUpdate(-1);
-          TDIB sprite = test::PatternSprite(64, 64, 16, n);
-          library->Add(sprite, n, -n, false, nullptr);
-          library->EndUpdate();
-        }
-      }
-    }
+    const auto child = test::StartRole("commit-grow-and-shrink", {kind.Name, path, "64", "64"});
     int changing = 0;
     for (int round = 0; round < 60; ++round) {
-      auto library = OpenKind(path, kind);
-      ASSERT_TRUE(library) << kind.Name;
+      auto opened = OpenLibraryFile(path, kind.Type, "kestrovel");
+      auto library = std::move(opened.Library);
+      ASSERT_TRUE(library) << kind.Name << " round " << round << ": " << opened.Message();
       EXPECT_EQ(library->DamageReason(), "") << kind.Name << " round " << round;
       changing += !library->ReadOnlyReason().empty();
       for (int i = 0; i < library->ImageCount(); ++i)
         ASSERT_EQ(library->GetPoint(i), (TPoint{i, -i})) << kind.Name << " round " << round;
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child->Kill();
+    child->Wait();
     EXPECT_LT(changing, 10) << kind.Name << ": a reader rarely needs more than three tries";
   }
 }

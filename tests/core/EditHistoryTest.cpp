@@ -21,6 +21,8 @@
 #include "ops/EditHistory.h"
 #include "ops/RepairLibrary.h"
 #include "util/ByteIO.h"
+#include "util/Platform.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -460,12 +462,14 @@ TEST(EditHistory, UndoAfterAnOutsideChangeRefusesAndLeavesTheFiles) {
        }},
       {"replaced by another library",
        [](const std::string& path) {
-         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-         std::filesystem::create_directory(folder / "other");
-         const std::string other = (folder / "other" / "a.wil").string();
+         // Renamed over the files the library holds open, as a program
+         // that saves safely does (Windows too lets that happen).
+         const std::string folder = ExtractFilePath(path);
+         ASSERT_TRUE(test::MakeFolder(folder + "other"));
+         const std::string other = folder + "other/a.wil";
          ASSERT_TRUE(test::MakeLibrary(other, TImageType::t_Wil, 16, test::Sprites(2)));
-         std::filesystem::rename(other, path);
-         std::filesystem::rename(folder / "other" / "a.WIX", folder / "a.WIX");
+         ASSERT_TRUE(platform::RenameOver(other, path));
+         ASSERT_TRUE(platform::RenameOver(folder + "other/a.WIX", folder + "a.WIX"));
        }},
   };
   for (const bool redo : {false, true}) {

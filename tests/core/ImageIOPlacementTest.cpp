@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "PngFixture.h"
 #include "imageio/ImageFolder.h"
 #include "imageio/Placement.h"
 #include "util/FileUtils.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -16,11 +15,14 @@ using test::TempDir;
 
 TEST(Placement, FileNameBesideTheImage) {
   struct Case {
-    const char* image;
-    const char* placement;
+    std::string image;
+    std::string placement;
   } cases[] = {
-      {"/out/00042.PNG", "/out/Placements/00042.txt"}, {"/x/Hero.Tga", "/x/Placements/Hero.txt"},
-      {"/x/a.png.png", "/x/Placements/a.txt"},         {"plain.bmp", "Placements/plain.txt"},
+      {"/out/00042.PNG", "/out/Placements/00042.txt"},
+      {"/x/Hero.Tga", "/x/Placements/Hero.txt"},
+      {"/x/a.png.png", "/x/Placements/a.txt"},
+      // Without a folder the placement goes with the system's own delimiter.
+      {"plain.bmp", std::string("Placements") + PathDelim + "plain.txt"},
       {"/x/精灵.png", "/x/Placements/精灵.txt"},
   };
   for (const auto& c : cases)
@@ -29,7 +31,7 @@ TEST(Placement, FileNameBesideTheImage) {
 
 TEST(Placement, WriteThenRead) {
   TempDir dir;
-  ASSERT_EQ(::mkdir((dir / "Placements").c_str(), 0777), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   for (TPoint p : {TPoint{-5, 12}, TPoint{0, 0}, TPoint{-2147483647 - 1, 2147483647}}) {
     ASSERT_TRUE(WritePlacement(PlacementFileName(dir / "00007.PNG"), p));
     EXPECT_EQ(ReadPlacement(dir / "00007.PNG"), p);
@@ -41,7 +43,7 @@ TEST(Placement, WriteThenRead) {
 
 TEST(Placement, ContentsAsRead) {
   TempDir dir;
-  ASSERT_EQ(::mkdir((dir / "Placements").c_str(), 0777), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "Placements"));
   struct Case {
     const char* what;
     std::string text;
@@ -98,19 +100,27 @@ TEST(ImageFolder, CollectsImportableFiles) {
   for (const char* name : {"a.bmp", "B.PNG", "c.tga", "d.jpg", ".f.BMP", "g.png.txt", "h"}) {
     test::WriteAll(dir / name, {1});
   }
-  ASSERT_EQ(::mkdir((dir / "e.png").c_str(), 0777), 0);
-  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0666), 0);
-  ASSERT_EQ(::symlink((dir / "a.bmp").c_str(), (dir / "link.tga").c_str()), 0);
-  ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "dangling.png").c_str()), 0);
+  ASSERT_TRUE(test::MakeFolder(dir / "e.png"));
+  // A pipe is no picture; Windows folders hold no pipes, so there is none.
+  const bool pipe = test::MakeFifo(dir / "pipe.png");
+  // Links where the system lets this user make them (Windows: Developer
+  // Mode or an administrator).
+  const bool links = test::MakeSymlink(dir / "a.bmp", dir / "link.tga");
+  if (links) {
+    ASSERT_TRUE(test::MakeSymlink(dir / "gone", dir / "dangling.png"));
+  }
 
   std::vector<std::string> list = {"kept"};
   int calls = 0;
   // The folder without its trailing delimiter works the same.
   EXPECT_TRUE(CollectImageFiles(dir.Path(), list, [&] { ++calls; }));
   std::sort(list.begin() + 1, list.end());
-  EXPECT_EQ(list, (std::vector<std::string>{"kept", dir / ".f.BMP", dir / "B.PNG", dir / "a.bmp",
-                                            dir / "c.tga", dir / "link.tga"}));
-  EXPECT_GE(calls, 11);  // every entry, accepted or not
+  std::vector<std::string> expected{"kept", dir / ".f.BMP", dir / "B.PNG", dir / "a.bmp",
+                                    dir / "c.tga"};
+  if (links)
+    expected.push_back(dir / "link.tga");
+  EXPECT_EQ(list, expected);
+  EXPECT_GE(calls, 8 + pipe + 2 * links);  // every entry, accepted or not
 
   std::vector<std::string> none;
   EXPECT_TRUE(CollectImageFiles(dir / "missing/", none));

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "ops/InstallLayout.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -38,8 +39,8 @@ TEST(InstallLayout, BinBesideShareIsInstalled) {
 TEST(InstallLayout, ExecutableFolderIsTheTestsOwn) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(folder + "quorvane_tests")) << folder;
+  EXPECT_TRUE(IsPathDelimiter(folder.back())) << folder;
+  EXPECT_EQ(folder, ExtractFilePath(test::SelfPath()));
   EXPECT_FALSE(InstalledLayout(folder));
 }
 

@@ -1,8 +1,6 @@
 // The command-line tool's batch commands, end to end.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 
 #include "OpsFixtures.h"

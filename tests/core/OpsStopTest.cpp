@@ -237,16 +237,18 @@ TEST(StoppedExport, KeepsWhatItWroteAndCountsIt) {
 }
 
 TEST(DemoFolder, LivesInTheUsersDataFolder) {
+  // Absolute paths start at "/", or on Windows at a drive.
+  const std::string root = platform::IsAbsolutePath("/data") ? "" : "C:";
   const struct {
-    const char* DataHome;
-    const char* Home;
-    const char* Folder;
+    std::string DataHome;
+    std::string Home;
+    std::string Folder;
   } cases[] = {
-      {"/data", "/home/u", "/data/quorvane/demo"},
-      {"/data/", "/home/u", "/data/quorvane/demo"},
+      {root + "/data", root + "/home/u", root + "/data/quorvane/demo"},
+      {root + "/data/", root + "/home/u", root + "/data/quorvane/demo"},
       // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
-      {"rel", "/home/u", "/home/u/.local/share/quorvane/demo"},
-      {"", "/home/u", "/home/u/.local/share/quorvane/demo"},
+      {"rel", root + "/home/u", root + "/home/u/.local/share/quorvane/demo"},
+      {"", root + "/home/u", root + "/home/u/.local/share/quorvane/demo"},
       {"", "", ""},
   };
   for (const auto& c : cases)

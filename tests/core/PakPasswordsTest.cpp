@@ -7,6 +7,7 @@
 #include "KestrovelFixture.h"
 #include "ops/PakPasswords.h"
 #include "util/FileUtils.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -178,7 +179,7 @@ TEST(PakPasswords, ProgramFolder) {
   }
   const std::string resolved = ResolveAppDir();
   ASSERT_FALSE(resolved.empty());
-  EXPECT_EQ(resolved.back(), '/');
+  EXPECT_TRUE(IsPathDelimiter(resolved.back())) << resolved;
 }
 
 }  // namespace

@@ -5,12 +5,6 @@
 // tool run as a real process (alone, side by side, or with a file-size
 // limit), its output, exit status and peak memory collected.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,6 +16,7 @@
 #include <vector>
 
 #include "OpsFixtures.h"
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
@@ -119,11 +114,16 @@ inline std::vector<std::string> Describe(TGameImages& library) {
 }
 
 // Every regular file of a folder with its bytes.
+// An old file that stepped aside for its replacement while a reader held
+// it open (Windows without whole-file renames) is no file of the folder: it
+// goes when that reader closes it.
 inline std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   std::map<std::string, Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = ReadAll(entry.path().string());
+  std::vector<platform::TFolderItem> items;
+  platform::ListFolder(folder, items);
+  for (const auto& item : items) {
+    if (item.IsFile && item.Name.find(".aside.") == std::string::npos)
+      files[item.Name] = test::ReadAll(folder + PathDelim + item.Name);
   }
   return files;
 }
@@ -131,8 +131,10 @@ inline std::map<std::string, Bytes> Snapshot(const std::string& folder) {
 // Names of the files a save may leave only while it runs.
 inline std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<platform::TFolderItem> items;
+  platform::ListFolder(folder, items);
+  for (const auto& item : items) {
+    const std::string& name = item.Name;
     const auto ends = [&](const char* tail) {
       return name.size() >= std::strlen(tail) &&
              name.compare(name.size() - std::strlen(tail), std::strlen(tail), tail) == 0;
@@ -155,68 +157,54 @@ struct TToolRun {
 
 class TToolProcess {
  public:
-  // Starts the tool; env entries are "NAME=value"; inChild runs in the new
-  // process before the tool starts (limits, signals).
+  // Starts the tool; env entries are "NAME=value"; fileSizeLimit (bytes,
+  // where the system has such limits) makes larger writes fail.
   TToolProcess(const std::vector<std::string>& args, const std::string& scratch,
-               const std::vector<std::string>& env = {},
-               const std::function<void()>& inChild = {}) {
+               const std::vector<std::string>& env = {}, int64_t fileSizeLimit = 0) {
     static int serial = 0;
     const std::string stem = scratch + Format("/.run%d", serial++);
     m_out = stem + ".out";
     m_err = stem + ".err";
-    m_pid = fork();
-    if (m_pid == 0) {
-      const int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      for (const std::string& e : env)
-        ::putenv(const_cast<char*>(e.c_str()));
-      if (inChild)
-        inChild();
-      std::vector<char*> argv{const_cast<char*>(QV_CLI_PATH)};
-      for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(QV_CLI_PATH, argv.data());
-      _exit(127);
-    }
+    test::TProcess::TOptions options;
+    options.OutFile = m_out;
+    options.ErrFile = m_err;
+    options.Environment = env;
+    options.FileSizeLimit = fileSizeLimit;
+    m_process = std::make_unique<test::TProcess>(QV_CLI_PATH, args, options);
   }
   TToolRun Wait() {
     TToolRun run;
-    int status = 0;
-    rusage usage{};
-    if (m_pid > 0 && ::wait4(m_pid, &status, 0, &usage) == m_pid) {
-      run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-      run.MaxRssKb = usage.ru_maxrss;
+    if (m_process) {
+      const test::TProcessEnd end = m_process->Wait();
+      run.Status = end.Status;
+      run.Signal = end.Signal;
+      run.MaxRssKb = end.PeakMemoryKb;
+      m_process.reset();
     }
-    m_pid = -1;
-    const Bytes out = ReadAll(m_out), err = ReadAll(m_err);
-    run.Out.assign(out.begin(), out.end());
-    run.Err.assign(err.begin(), err.end());
-    std::remove(m_out.c_str());
-    std::remove(m_err.c_str());
+    const Bytes out = test::ReadAll(m_out), err = test::ReadAll(m_err);
+    run.Out = PrintedText(out);
+    run.Err = PrintedText(err);
+    platform::RemoveFile(m_out);
+    platform::RemoveFile(m_err);
     return run;
   }
   ~TToolProcess() {
-    if (m_pid > 0)
+    if (m_process)
       Wait();
   }
   TToolProcess(const TToolProcess&) = delete;
   TToolProcess& operator=(const TToolProcess&) = delete;
 
  private:
-  pid_t m_pid = -1;
+  std::unique_ptr<test::TProcess> m_process;
   std::string m_out, m_err;
 };
 
 // Runs the tool to its end. The scratch folder (for its output) must not
 // be the folder under test.
 inline TToolRun RunTool(const std::vector<std::string>& args, const std::string& scratch,
-                        const std::vector<std::string>& env = {},
-                        const std::function<void()>& inChild = {}) {
-  return TToolProcess(args, scratch, env, inChild).Wait();
+                        const std::vector<std::string>& env = {}, int64_t fileSizeLimit = 0) {
+  return TToolProcess(args, scratch, env, fileSizeLimit).Wait();
 }
 #endif
 

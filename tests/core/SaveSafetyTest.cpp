@@ -1,15 +1,12 @@
 // A save that cannot finish must leave the library on disk as it was: the
 // process runs out of file size, or is killed in the middle of writing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "ChildRole.h"
 #include "TestSupport.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/LibraryKind.h"
@@ -54,8 +51,13 @@ std::string MakeOld(const test::TempDir& dir, const KindCase& kind) {
   return path;
 }
 
-// The child's work: add a lot and save.
-[[noreturn]] void SaveMuchAndExit(const std::string& path, TImageType type, int sprites) {
+// The child's work: add a lot and save. Words: the library, its kind and
+// how many sprites; 3 when the save failed, said so and the library shows
+// what is on disk again, 4 when it failed otherwise.
+int SaveMuch(const std::vector<std::string>& words) {
+  const std::string& path = words.at(0);
+  const auto type = static_cast<TImageType>(std::stoi(words.at(1)));
+  const int sprites = std::stoi(words.at(2));
   auto lib = Open(path, type);
   lib->BeginUpdate(-1);
   for (int i = 0; i < sprites; ++i) {
@@ -68,9 +70,14 @@ std::string MakeOld(const test::TempDir& dir, const KindCase& kind) {
     // The save failed and said so; the library now shows what is on disk.
     const bool reloaded = lib->Initialized() && !lib->Updating() && lib->m_Images.size() == 3 &&
                           lib->GetBitmap(2) != nullptr;
-    _exit(reloaded ? 3 : 4);
+    return reloaded ? 3 : 4;
   }
-  _exit(0);
+  return 0;
+}
+const bool kSaveMuchRole = test::RegisterRole("save-much", SaveMuch);
+
+std::vector<std::string> SaveMuchWords(const std::string& path, const KindCase& kind, int sprites) {
+  return {path, std::to_string(static_cast<int>(kind.type)), std::to_string(sprites)};
 }
 
 void ExpectOldContent(const std::string& path, const KindCase& kind,
@@ -91,23 +98,14 @@ void ExpectOldContent(const std::string& path, const KindCase& kind,
 }
 
 TEST(SaveSafety, FileSizeLimitLeavesOldLibrary) {
+  if (!test::CanLimitFileSize())
+    GTEST_SKIP() << "Windows has no per-process file-size limit";
   for (const auto& kind : kKinds) {
     test::TempDir dir;
     const std::string path = MakeOld(dir, kind);
     const auto data = test::ReadAll(path);
     const auto index = *kind.index ? test::ReadAll(dir.File(kind.index)) : std::vector<uint8_t>{};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{200 * 1024, 200 * 1024};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      SaveMuchAndExit(path, kind.type, 8);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3)
+    EXPECT_EQ(test::RunRole("save-much", SaveMuchWords(path, kind, 8), 200 * 1024), 3)
         << "the failed save must be reported, and the library read again from disk";
     ExpectOldContent(path, kind, data, index, dir);
   }
@@ -119,10 +117,7 @@ TEST(SaveSafety, KilledSaveLeavesOldLibrary) {
     const std::string path = MakeOld(dir, kind);
     const auto data = test::ReadAll(path);
     const auto index = *kind.index ? test::ReadAll(dir.File(kind.index)) : std::vector<uint8_t>{};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-      SaveMuchAndExit(path, kind.type, 600);  // about 150 MB
+    const auto child = test::StartRole("save-much", SaveMuchWords(path, kind, 600));  // ~150 MB
     // Kill the child once its temporary file has grown past a few megabytes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool writing = false;
@@ -134,11 +129,10 @@ TEST(SaveSafety, KilledSaveLeavesOldLibrary) {
       if (!writing)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    child->Kill();
+    const test::TProcessEnd end = child->Wait();
     EXPECT_TRUE(writing) << "the child never started writing";
-    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(end.Killed);
     ExpectOldContent(path, kind, data, index, dir);
   }
 }

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 
+#include "ChildRole.h"
 #include "TestSupport.h"
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
@@ -13,8 +10,11 @@
 namespace qv {
 namespace {
 
+using test::CanLimitFileSize;
 using test::PatternSprite;
 using test::ReadAll;
+using test::RegisterRole;
+using test::RunRole;
 using test::TempDir;
 using test::WriteAll;
 
@@ -459,32 +459,29 @@ TEST(WilHostile, DamagedFilesNeverCrash) {
 
 // A save that cannot finish (here: the file size limit is hit half way) must
 // leave the library on disk exactly as it was.
+// The child's work: a big sprite added and saved; 3 when the save failed
+// and said so.
+const bool kAddBigRole = RegisterRole("wil-add-big", [](const std::vector<std::string>& words) {
+  TWil lib(words.at(0));
+  lib.Initialize();
+  lib.BeginUpdate(-1);
+  TDIB big = PatternSprite(200, 200, 32, 9);
+  lib.Add(big, 0, 0, false, nullptr);
+  try {
+    lib.EndUpdate();
+  } catch (const EFileError&) {
+    return 3;
+  }
+  return 0;
+});
+
 TEST(WilSave, FailedSaveLeavesOldFiles) {
+  if (!CanLimitFileSize())
+    GTEST_SKIP() << "Windows has no per-process file-size limit";
   TempDir dir;
   const std::string path = MakeLibrary(dir, 32, {{64, 64, 1, 2}});
   const auto dataBefore = ReadAll(path), indexBefore = ReadAll(dir.File("lib.WIX"));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    TWil lib(path);
-    lib.Initialize();
-    lib.BeginUpdate(-1);
-    TDIB big = PatternSprite(200, 200, 32, 9);
-    lib.Add(big, 0, 0, false, nullptr);
-    try {
-      lib.EndUpdate();
-    } catch (const EFileError&) {
-      _exit(3);  // the save failed and said so
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(RunRole("wil-add-big", {path}, 64 * 1024), 3);
   EXPECT_EQ(ReadAll(path), dataBefore);
   EXPECT_EQ(ReadAll(dir.File("lib.WIX")), indexBefore);
 }

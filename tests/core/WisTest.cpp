@@ -11,9 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "imagelib/LibraryKind.h"
 #include "util/ByteIO.h"
 #include "util/FileSnapshot.h"

@@ -81,9 +81,9 @@ TEST(WriteLock, ASecondWriterGivesUpWithLibraryInUse) {
       EXPECT_LT(waited, std::chrono::seconds(5));
       // The editor's way: a save in the same situation fails the same way.
       auto library = OpenKind(path, kind);
-      setenv("QUORVANE_LOCK_WAIT", "100", 1);
+      test::SetEnvironment("QUORVANE_LOCK_WAIT", "100");
       EXPECT_THROW(library->Delete(0, 0, {}), ELibraryInUse) << kind.Name;
-      unsetenv("QUORVANE_LOCK_WAIT");
+      test::ClearEnvironment("QUORVANE_LOCK_WAIT");
       EXPECT_EQ(library->ImageCount(), kEntries);
     }
     auto files = Snapshot(dir.Path());

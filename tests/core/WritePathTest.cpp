@@ -4,23 +4,15 @@
 // what is not a library of its kind, and a write that runs out of room
 // fails with one line naming the library and leaves nothing behind.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "SafetyFixtures.h"
+#include "TestPlatform.h"
 #include "imageio/ImageFormat.h"
 
 namespace qv::test {
 namespace {
 
 constexpr int kEntries = 5;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
 
 std::vector<std::string> FilesOf(const std::string& data, const TKind& kind) {
   std::vector<std::string> files{data};
@@ -33,8 +25,11 @@ TEST(WritePath, ASymlinkedLibraryIsChangedWhereItLies) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
     TempDir real, links;
     const std::string path = MakeKind(real, kind, kEntries);
-    for (const std::string& file : FilesOf(path, kind))
-      std::filesystem::create_symlink(file, links / ExtractFileName(file));
+    for (const std::string& file : FilesOf(path, kind)) {
+      if (!test::MakeSymlink(file, links / ExtractFileName(file)))
+        GTEST_SKIP() << "no links here: Windows makes them only in Developer Mode or for an "
+                        "administrator, and Wine not at all";
+    }
     const std::string link = links / kind.File;
     {
       auto library = OpenKind(link, kind);
@@ -42,7 +37,7 @@ TEST(WritePath, ASymlinkedLibraryIsChangedWhereItLies) {
       ASSERT_TRUE(library->Delete(0, 0, {})) << kind.Name;
     }
     for (const std::string& file : FilesOf(link, kind))
-      EXPECT_TRUE(std::filesystem::is_symlink(file)) << kind.Name << ": " << file;
+      EXPECT_TRUE(test::IsSymlink(file)) << kind.Name << ": " << file;
     EXPECT_EQ(OpenKind(path, kind)->ImageCount(), kEntries - 1) << kind.Name;
     EXPECT_EQ(Leftovers(real.Path()), std::vector<std::string>()) << kind.Name;
   }
@@ -53,16 +48,14 @@ TEST(WritePath, ReplacedFilesKeepTheirPermissions) {
     TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
     for (const std::string& file : FilesOf(path, kind))
-      ::chmod(file.c_str(), 0640);
-    if (::geteuid() == 0)
-      ::chown(path.c_str(), 4321, 4321);
+      test::SetKeptMark(file);
+    if (test::MayChangeOwner())
+      test::GiveToOwner(path, 4321);
     ASSERT_TRUE(OpenKind(path, kind)->Delete(0, 0, {}));
     for (const std::string& file : FilesOf(path, kind))
-      EXPECT_EQ(ModeOf(file), 0640u) << kind.Name << ": " << file;
-    if (::geteuid() == 0) {
-      struct stat st {};
-      ::stat(path.c_str(), &st);
-      EXPECT_EQ(st.st_uid, 4321u) << kind.Name;
+      EXPECT_EQ(test::PermissionsOf(file), test::kKeptMark) << kind.Name << ": " << file;
+    if (test::MayChangeOwner()) {
+      EXPECT_EQ(test::OwnerOf(path), 4321u) << kind.Name;
     }
   }
 }
@@ -76,7 +69,7 @@ TEST(WritePath, AReadOnlyLibraryIsRefused) {
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
     TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
-    ::chmod(path.c_str(), 0444);
+    test::SetReadOnly(path);
     const auto before = Snapshot(dir.Path());
     std::vector<std::vector<std::string>> writes = {
         {"delete", path, "0", "0"},
@@ -92,7 +85,7 @@ TEST(WritePath, AReadOnlyLibraryIsRefused) {
       EXPECT_TRUE(Has(run.Err, "read-only")) << kind.Name << " " << write[0] << ": " << run.Err;
     }
     EXPECT_EQ(Snapshot(dir.Path()), before) << kind.Name;
-    EXPECT_EQ(ModeOf(path), 0444u) << kind.Name;
+    EXPECT_EQ(test::PermissionsOf(path), test::kReadOnly) << kind.Name;
     const auto info = RunTool({"info", path}, scratch.Path());
     EXPECT_EQ(info.Status, 0);
     EXPECT_TRUE(Has(info.Out, "\"readOnly\":")) << info.Out;
@@ -169,10 +162,9 @@ TEST(WritePath, AFileSizeLimitFailsCleanly) {
     TDIB sprite = test::PatternSprite(200, 200, 32, i);
     ASSERT_TRUE(SaveImageFile(pictures / Format("%d.bmp", i), sprite, TImageFormat::ifBMP));
   }
-  const auto limit = [] {
-    rlimit size{256 * 1024, 256 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &size);
-  };
+  if (!test::CanLimitFileSize())
+    GTEST_SKIP() << "Windows has no per-process file-size limit";
+  const int64_t limit = 256 * 1024;
   for (const TKind& kind : {kWilV1, kWzl, kPak}) {
     TempDir dir;
     const std::string path = MakeKind(dir, kind, kEntries);
@@ -208,7 +200,7 @@ TEST(WritePath, RefusalsAreSaidPlainly) {
   TempDir dir;
   std::filesystem::create_directory(dir / "sub");
   test::WriteAll(dir / "ro.wil", {1});
-  ::chmod((dir / "ro.wil").c_str(), 0444);
+  test::SetReadOnly(dir / "ro.wil");
   test::WriteAll(dir / "ok.wil", {1});
   struct TCase {
     std::string Path;

@@ -1,9 +1,8 @@
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "imagelib/Wzl.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -20,6 +19,8 @@
 #include "imagelib/Wil.h"
 #include "util/ByteIO.h"
 #include "util/FileUtils.h"
+#include "util/Platform.h"
+#include "util/TextUtils.h"
 
 namespace qv {
 namespace {
@@ -438,14 +439,28 @@ TEST_F(WzlTest, IndexNameMatchesInAnyCase) {
   const TDIB colour = Pattern(6, 5, 8);
   const std::string path = WriteLibrary(
       {Concat(Head(3, 6, 5, 4, 4, 0), Bytes(colour.PBits(), colour.PBits() + 40))}, "Hero.wzl");
-  std::filesystem::rename(TWzl::IndexFileName(path), PathOf("hero.wzx"));
+  // Written anew rather than renamed: a rename that changes only the letter
+  // case keeps the old name on Windows.
+  const Bytes index = ReadFileBytes(TWzl::IndexFileName(path));
+  ASSERT_TRUE(platform::RemoveFile(TWzl::IndexFileName(path)));
+  WriteBytes(PathOf("hero.wzx"), index);
   TWzl wzl(path);
   wzl.Initialize();
   ASSERT_EQ(wzl.ImageCount(), 1);
   wzl.Delete(0, 0, {});
   // The save rewrote the index under its own name; no second index appeared.
   EXPECT_EQ(GetI32(ReadFileBytes(PathOf("hero.wzx")).data() + 44), 0);
-  EXPECT_FALSE(FileExists(PathOf("Hero.WZX")));
+  // (Looked up in the listing: on Windows "Hero.WZX" names the same file.)
+  std::vector<platform::TFolderItem> items;
+  ASSERT_TRUE(platform::ListFolder(m_dir.Path(), items));
+  int indexes = 0;
+  for (const auto& item : items) {
+    if (SameTextAscii(item.Name, "hero.wzx")) {
+      ++indexes;
+      EXPECT_EQ(item.Name, "hero.wzx");
+    }
+  }
+  EXPECT_EQ(indexes, 1);
 }
 
 TEST_F(WzlTest, ImageInfoIsRefusedDuringAnUpdate) {
