@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "crypto/ChainCipher.h"
 #include "codec/ZlibCodec.h"
+#include "crypto/ChainCipher.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
+#include "BenchSprites.h"
 #include "imagelib/LibraryKind.h"
 #include "imagelib/Wil.h"
 #include "ops/BatchExport.h"
@@ -37,6 +38,9 @@
 #include "util/TextUtils.h"
 
 namespace {
+
+using qvbench::PickSide;
+using qvbench::SpriteCount;
 
 using namespace qv;
 
@@ -65,20 +69,6 @@ struct TBenchFolder {
 TBenchFolder& Folder() {
   static TBenchFolder folder;
   return folder;
-}
-
-int SpriteCount() {
-  const char* text = std::getenv("QV_BENCH_SPRITES");
-  const int n = text ? std::atoi(text) : 20000;
-  return n > 0 ? n : 20000;
-}
-
-// Sides from 32 to 256, small sprites the most common, as in game libraries.
-int PickSide(std::mt19937& rng) {
-  static const int kSides[] = {32, 40, 48, 64, 80, 96, 128, 160, 192, 256};
-  static const int kWeights[] = {22, 16, 14, 12, 9, 8, 7, 5, 4, 3};
-  std::discrete_distribution<int> pick(std::begin(kWeights), std::end(kWeights));
-  return kSides[pick(rng)];
 }
 
 // A 16-bit sprite: a shaded disc with some texture on a transparent ground.

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "BenchSprites.h"
 #include "imagelib/Wil.h"
 #include "ops/CropEntries.h"
 #include "ops/EditHistory.h"
@@ -27,6 +28,9 @@
 #include "util/FileUtils.h"
 
 namespace {
+
+using qvbench::PickSide;
+using qvbench::SpriteCount;
 
 std::atomic<int64_t> g_liveBytes{0};
 
@@ -92,22 +96,8 @@ struct TBenchFolder {
   TBenchFolder& operator=(const TBenchFolder&) = delete;
 };
 
-int SpriteCount() {
-  const char* text = std::getenv("QV_BENCH_SPRITES");
-  const int n = text ? std::atoi(text) : 20000;
-  return n > 0 ? n : 20000;
-}
-
 int64_t InUse() {
   return g_liveBytes.load();
-}
-
-// Sides from 32 to 256, small sprites the most common, as in game libraries.
-int PickSide(std::mt19937& rng) {
-  static const int kSides[] = {32, 40, 48, 64, 80, 96, 128, 160, 192, 256};
-  static const int kWeights[] = {22, 16, 14, 12, 9, 8, 7, 5, 4, 3};
-  std::discrete_distribution<int> pick(std::begin(kWeights), std::end(kWeights));
-  return kSides[pick(rng)];
 }
 
 // A 16-bit sprite: a disc inside a blank margin, so cropping has work.

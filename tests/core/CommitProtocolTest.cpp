@@ -268,7 +268,7 @@ TEST(CommitProtocol, AReaderNeverSeesHalfASave) {
     }
     child->Kill();
     child->Wait();
-    EXPECT_LT(changing, 10) << kind.Name << ": a reader rarely needs more than three tries";
+    EXPECT_LT(changing, 10) << kind.Name << ": a reader rarely needs more than a few tries";
   }
 }
 

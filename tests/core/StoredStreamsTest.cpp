@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "KestrovelFixture.h"
-#include "crypto/ChainCipher.h"
 #include "codec/PixelPacking.h"
+#include "crypto/ChainCipher.h"
 #include "imagelib/Kestrovel.h"
 #include "imagelib/Wil.h"
 #include "imagelib/Wzl.h"
