@@ -14,6 +14,7 @@
 #include "ops/ErrorLog.h"
 #include "ops/ResultTexts.h"
 #include "session/EditorSession.h"
+#include "util/FileUtils.h"
 
 namespace qv {
 
@@ -140,7 +141,14 @@ void TFrmPassword::ButtonPasswordLoadFileClick() {
   const QStringList files = OpenDialog->selectedFiles();
   if (files.isEmpty() || files.first().isEmpty())
     return;
-  LoadPakPasswords(m_session.PakPasswords, files.first().toStdString());
+  try {
+    LoadPakPasswords(m_session.PakPasswords, files.first().toStdString());
+  } catch (const EFileError& e) {
+    // The list keeps its entries; the user learns why nothing was taken.
+    WriteLog(m_session.sAppDir, e.what(), true);
+    ShowMessage(this, ResultText(kOpenFailed), QString::fromStdString(e.what()));
+    return;
+  }
   RefStringGrid();
 }
 

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 #include "EditorFixtures.h"
@@ -329,6 +330,28 @@ class TDialogsTest : public TEditorTestBase {
       lines.push_back(line);
     QCOMPARE(lines, std::vector<std::string>({"Data/One.Pak|one", "Two.Pak|kestrovel",
                                               Lib("Three.Pak") + "|kestrovel"}));
+  }
+
+  void passwordListThatCannotBeReadIsSaid() {
+    TPakPasswordList& list = Session().PakPasswords;
+    list.Items = {{"Two.Pak", "two"}};
+    // Larger than any password list is allowed to be: refused before reading.
+    std::ofstream(Lib("huge.txt")) << "x";
+    std::filesystem::resize_file(Lib("huge.txt"), 17u << 20);
+    TFrmPassword* dialog = m_window->Forms().FrmPassword;
+    m_driver.Expect([&](QWidget*) {
+      dialog->ButtonPasswordLoadFile->click();  // answered by the next two handlers
+      QCOMPARE(dialog->StringGridPak->rowCount(), 2);
+      QCOMPARE(dialog->StringGridPak->item(1, 1)->text(), QStringLiteral("Two.Pak"));
+      dialog->reject();
+    });
+    m_driver.ExpectFile(QLib("huge.txt"));
+    QString details;
+    m_driver.ExpectMessage(&details);
+    QVERIFY(ClickAndDrive(Bar()->ToolButtonPassWord));
+    QCOMPARE(m_driver.Messages(), QStringList({"文件打开失败 ！！！"}));
+    QVERIFY(details.contains(QLib("huge.txt")));
+    QCOMPARE(list.Items.size(), size_t{1});
   }
 
   void pakPasswordIsChanged() {
