@@ -35,7 +35,7 @@ TBenchLibrary& Library(qv::TImageType type) {
     slot = std::make_unique<TBenchLibrary>();
     const std::string ext = type == qv::TImageType::t_Wzl ? "/bench.wzl" : "/bench.wil";
     const std::string path = slot->dir.path().toStdString() + ext;
-    std::unique_ptr<qv::TGameImages> creator = std::make_unique<qv::TGameImages>(path, type);
+    std::unique_ptr<qv::TGameImages> creator = qv::CreateLibraryObject(path, type);
     creator->CreateFile(16, "");
     creator.reset();
     slot->library = qv::test::OpenLibrary(path);
